@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Orvel Guard needs to build, run and test,
+# only those that are missing. Safe to run again.
+set -euo pipefail
+
+PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev libsqlite3-dev libssl-dev libcurl4-openssl-dev
+    libgumbo-dev nlohmann-json3-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+    dovecot-pop3d openssl ca-certificates python3 python3-aiosmtpd
+    xvfb xauth sqlite3
+)
+if [[ "${1:-}" == "--bench" ]]; then
+    PACKAGES+=(bogofilter-bdb)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "deps: installing ${missing[*]}"
+    SUDO=""
+    if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,43 @@
+#include "platform/scripted_prompt.hpp"
+
+namespace orvel {
+
+Answer ScriptedPrompt::Next() {
+    if (answers.empty()) return fallback;
+    Answer a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+void ScriptedPrompt::Message(const std::string& text, const std::string& caption) {
+    shown.push_back({"message", caption, text});
+}
+
+bool ScriptedPrompt::AskYesNo(const std::string& text, const std::string& caption) {
+    shown.push_back({"yesno", caption, text});
+    return Next() == Answer::Yes;
+}
+
+Answer ScriptedPrompt::AskYesNoCancel(const std::string& text, const std::string& caption) {
+    shown.push_back({"yesnocancel", caption, text});
+    return Next();
+}
+
+std::optional<std::string> ScriptedPrompt::Input(const std::string& caption,
+                                                 const std::string& text,
+                                                 const std::string& initial) {
+    shown.push_back({"input", caption, text});
+    if (inputs.empty()) return initial;
+    auto v = inputs.front();
+    inputs.pop_front();
+    return v;
+}
+
+std::size_t ScriptedPrompt::Count(const std::string& kind) const {
+    if (kind.empty()) return shown.size();
+    std::size_t n = 0;
+    for (const auto& s : shown) n += (s.kind == kind);
+    return n;
+}
+
+}  // namespace orvel

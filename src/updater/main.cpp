@@ -1,0 +1,14 @@
+// OrvelUp: the web updater of Orvel Guard.
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("OrvelUp");
+    QMainWindow window;
+    window.setObjectName("Form1");
+    window.setWindowTitle(QStringLiteral("Brennix' Orvel Web Updater"));
+    window.resize(560, 400);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "common/sorted_list.hpp"
+#include "common/text.hpp"
+
+namespace orvel {
+namespace {
+
+TEST(Text, CaseChangesTouchOnlyAsciiLetters) {
+    EXPECT_EQ(UpperCase("abz\xe9\xff-1"), "ABZ\xe9\xff-1");
+    EXPECT_EQ(LowerCase("ABZ\xc9"), "abz\xc9");
+    EXPECT_TRUE(EqualsNoCase("From:", "FROM:"));
+    EXPECT_FALSE(EqualsNoCase("\xe9", "\xc9"));
+}
+
+TEST(Text, CompareNoCaseOrdersBytesUnsignedAfterLowering) {
+    struct Case { const char* a; const char* b; int sign; };
+    const Case cases[] = {
+        {"abc", "ABC", 0}, {"a", "b", -1}, {"B", "a", 1}, {"ab", "abc", -1},
+        {"z", "\x80", -1}, {"_", "a", -1}, {"_", "A", -1}, {"", "", 0},
+    };
+    for (const auto& c : cases) {
+        const int r = CompareNoCase(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(Text, FindNoCase) {
+    EXPECT_EQ(FindNoCase("Hello World", "WORLD"), 6u);
+    EXPECT_EQ(FindNoCase("aaa", "aa", 1), 1u);
+    EXPECT_EQ(FindNoCase("abc", "abcd"), std::string_view::npos);
+    EXPECT_EQ(FindNoCase("abc", ""), 0u);
+}
+
+TEST(Text, TrimRemovesBlanksAndControls) {
+    EXPECT_EQ(Trim(" \t\r\nab c\x01 "), "ab c");
+    EXPECT_EQ(Trim("\xa0x\xa0"), "\xa0x\xa0");  // only bytes <= 0x20
+    EXPECT_EQ(TrimLeft("  a "), "a ");
+    EXPECT_EQ(TrimRight("  a "), "  a");
+}
+
+TEST(Text, SplitAndJoinLines) {
+    EXPECT_EQ(SplitLines("a\r\nb\nc\rd"), (StringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitLines("a\r\n"), (StringList{"a"}));
+    EXPECT_EQ(SplitLines("a\n\n"), (StringList{"a", ""}));
+    EXPECT_EQ(SplitLines(""), StringList{});
+    EXPECT_EQ(JoinLines({}), "");
+    EXPECT_EQ(JoinLines({""}), "\r\n");
+    EXPECT_EQ(JoinLines({"a", "b"}), "a\r\nb\r\n");
+}
+
+TEST(SortedList, IgnoresCaseBlindDuplicatesAndKeepsOrder) {
+    SortedStringList l;
+    EXPECT_GE(l.Add("www.b.com"), 0);
+    EXPECT_GE(l.Add("WWW.A.COM"), 0);
+    EXPECT_EQ(l.Add("www.a.com"), -1);
+    EXPECT_GE(l.Add("www.a.co"), 0);
+    EXPECT_EQ(l.Lines(), (StringList{"www.a.co", "WWW.A.COM", "www.b.com"}));
+    EXPECT_EQ(l.IndexOf("Www.B.Com"), 2);
+}
+
+TEST(SortedList, AcceptsDuplicatesAfterEqualEntries) {
+    SortedStringList l(SortedStringList::Duplicates::Accept);
+    l.Add("b");
+    l.Add("A");
+    l.Add("a");
+    EXPECT_EQ(l.Lines(), (StringList{"A", "a", "b"}));
+}
+
+}  // namespace
+}  // namespace orvel
