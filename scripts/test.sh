@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Fresh machine to tested build: installs what is missing, builds everything,
-# runs every test, then builds the core with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs the core tests there, then gives each
-# fuzz target a short bounded run.
+# Fresh machine to tested build: installs what is missing, builds the core
+# with AddressSanitizer and UndefinedBehaviorSanitizer and runs the core tests
+# there, gives each fuzz target a short bounded run, then builds everything
+# normally and runs every test (CTest's summary closes the output).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -11,17 +11,11 @@ CORPUS="$(scripts/corpus.sh)"
 export ORVEL_CORPUS="$CORPUS"
 JOBS="$(nproc)"
 
-echo "== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
-cmake --build build
-echo "== tests"
-ctest --test-dir build --output-on-failure -j "$JOBS"
-
 echo "== sanitizer build (core)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_GUI=OFF -DORVEL_BENCH=OFF \
     -DORVEL_SANITIZE=ON -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
 cmake --build build-asan
-echo "== tests under ASan+UBSan"
+echo "== core tests under ASan+UBSan"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$JOBS" -LE nosan
 
@@ -30,3 +24,9 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
     -DORVEL_GUI=OFF -DORVEL_TESTS=OFF -DORVEL_BENCH=OFF -DORVEL_FUZZ=ON >/dev/null
 cmake --build build-fuzz
 scripts/fuzz.sh build-fuzz 20
+
+echo "== build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
+cmake --build build
+echo "== tests"
+ctest --test-dir build --output-on-failure -j "$JOBS"

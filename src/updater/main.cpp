@@ -1,14 +1,12 @@
 // OrvelUp: the web updater of Orvel Guard.
 #include <QApplication>
-#include <QMainWindow>
+
+#include "main_window.hpp"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("OrvelUp");
-    QMainWindow window;
-    window.setObjectName("Form1");
-    window.setWindowTitle(QStringLiteral("Brennix' Orvel Web Updater"));
-    window.resize(560, 400);
+    QApplication::setApplicationName(QStringLiteral("OrvelUp"));
+    orvel::gui::TUpdaterForm window;
     window.show();
     return app.exec();
 }
