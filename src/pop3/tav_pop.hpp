@@ -1,0 +1,169 @@
+// TTavPOP: the POP3 client of Orvel Guard.
+//
+// One instance serves two kinds of connection: the check cycle's retrieval
+// (login, STAT/LAST, then UIDL + LIST + TOP for each message) and the
+// deletion (login, then UIDL + DELE with an identity check, so a message is
+// deleted only while its number still designates the message we analysed).
+// It never downloads a whole message and never keeps a connection open from
+// one operation to the next.
+//
+// Everything runs on the user-interface thread. Every wait on the network is
+// bounded by TimeOut and pumps the EventPump, so "Skip One"/"Cancel All" can
+// call Abort() in the middle of a transfer.
+//
+// TLS: port 995 means implicit TLS. On any other port the client asks CAPA
+// after the greeting and, when the server offers STLS, switches to TLS before
+// USER. Certificates are checked against the system CA store and the host
+// name; a failure ends the connection with an error the user can read.
+// Tests (and users with a private CA) point CAFile, or the environment
+// variable ORVEL_CA_FILE, at a PEM file to trust instead of the system store.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "common/sorted_list.hpp"
+#include "common/text.hpp"
+#include "pop3/transport.hpp"
+
+namespace orvel {
+
+class EventPump;
+class Prompt;
+class TTavMsg;
+class TTavMsgList;
+
+// Error numbers passed to OnError for a failed command. A socket error passes
+// the socket's own code instead (see socket_error in transport.hpp).
+namespace pop_error {
+constexpr int kLogin = 2001;  // USER or PASS
+constexpr int kDele = 2003;   // DELE
+constexpr int kTop = 2004;    // TOP
+constexpr int kStat = 2006;   // STAT or UIDL
+}  // namespace pop_error
+
+// Raised when an operation is called on a closed connection: a misuse, as
+// callers test Failed and the results before going on.
+class PopNotConnected : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// Numbers in replies: the k-th blank-separated word (k from 1) of the trimmed
+// text, CR LF read as a blank, "(", ")", "{", "}" removed; `fallback` when the
+// word is missing or not a number.
+int32_t ReplyNumber(const std::string& text, int k, int32_t fallback);
+// True for four "."-separated decimal numbers from 0 to 255.
+bool IsDottedQuad(const std::string& text);
+// 100 * done / total rounded half to even; 100 when total is 0.
+uint16_t ProgressPercent(uint64_t done, uint64_t total);
+
+class TTavPOP {
+public:
+    // `pump` runs pending user-interface events while waiting (null: none).
+    // `prompt` shows the identity-check warning (null: nothing shown).
+    // `transports` makes the connection (default: the socket transport).
+    explicit TTavPOP(EventPump* pump = nullptr, Prompt* prompt = nullptr,
+                     TransportFactory transports = {});
+    ~TTavPOP();
+    TTavPOP(const TTavPOP&) = delete;
+    TTavPOP& operator=(const TTavPOP&) = delete;
+
+    // ---- Settings
+    // Server name, dotted IPv4 address, "host:port", "[v6 address]" or
+    // "[v6 address]:port". A port given here wins over Port.
+    std::string Host;
+    std::string Port = "110";  // as text; not a number means 110
+    std::string UserId;
+    std::string UserPasswd;
+    uint16_t RetrieveProgressStep = 10;
+    bool GetUIDLsOnRetrieve = false;  // incremental mode
+    int TimeOut = 30000;              // milliseconds, for every connect, send and receive
+    std::string CAFile;               // PEM CA file to trust; empty: $ORVEL_CA_FILE, else system
+
+    // ---- Events (Sender is the client itself)
+    std::function<void(TTavPOP& sender)> OnConnect;
+    std::function<void(TTavPOP& sender)> OnDisconnect;
+    std::function<void(TTavPOP& sender, int error, const std::string& msg)> OnError;
+    std::function<void(TTavPOP& sender, uint16_t msgIndex)> OnBeforeRetrieve;
+    std::function<void(TTavPOP& sender)> OnAfterRetrieve;
+    std::function<void(TTavPOP& sender, uint16_t percent)> OnRetrieveProgress;
+    std::function<void(TTavPOP& sender, uint16_t msgIndex)> OnDelete;
+    std::function<void(TTavPOP& sender, const std::string& host)> OnLookup;
+    std::function<void(TTavPOP& sender, const std::string& host)> OnConnecting;
+    std::function<void(TTavPOP& sender, const std::string& s)> OnSendTextToSocket;
+    std::function<void(TTavPOP& sender, const std::string& s)> OnReceiveTextFromSocket;
+    // Incremental mode: fired once per message number looked at by
+    // RetrieveAllMessages (the delivery window's progress bar steps by one).
+    std::function<void(TTavPOP& sender)> OnIncrementalStep;
+
+    // ---- Run-time state
+    bool Connected() const { return connected_; }
+    bool LoggedIn() const { return loggedIn_; }
+    bool Failed() const { return failed_; }
+    bool Aborted() const { return aborted_; }
+    const std::string& ReplyStatus() const { return replyStatus_; }
+    const std::string& ReplyText() const { return replyText_; }
+    uint16_t MsgCount() const { return msgCount_; }
+    uint16_t NewMsgCount() const { return newMsgCount_; }
+    bool LastSupported() const { return lastSupported_; }
+    // Message numbers (decimal text) deleted over this connection.
+    const StringList& DeletedNumbers() const { return deletedNumbers_; }
+    // The incremental reference: UIDLs looked up without regard to case.
+    // Lives as long as the client; the check cycle fills it.
+    SortedStringList& KnownUIDLs() { return knownUIDLs_; }
+    const SortedStringList& KnownUIDLs() const { return knownUIDLs_; }
+    uint16_t RetrievePercent() const { return retrievePercent_; }
+    // True while the connection runs over TLS.
+    bool Secure() const;
+    // Readable description of the last socket or TLS error, empty if none.
+    const std::string& SocketErrorText() const { return socketErrorText_; }
+
+    // ---- Operations
+    // Opens the connection and reads the greeting; the caller tests Failed.
+    void Connect();
+    // USER + PASS. Throws PopNotConnected ("Invalid Op. Not connected.").
+    bool Login();
+    // STAT (MsgCount), then LAST (NewMsgCount, LastSupported).
+    void ReadStat();
+    // Fetches messages 1..MsgCount into `list` (cleared first); returns the
+    // number of messages offered to the list, known ones included.
+    int RetrieveAllMessages(TTavMsgList& list, int lines);
+    // UIDL, LIST, TOP of one message. Throws PopNotConnected ("Not connected.").
+    bool RetrieveMessage(int number, int lines, TTavMsg& message);
+    // The unique id of a message; empty on failure.
+    std::string GetUIDL(int number);
+    // True (and the message marked Known) when its UIDL is in KnownUIDLs.
+    bool IsKnownUIDL(TTavMsg& message);
+    // DELE after checking that `number` still has `expectedUIDL`.
+    // Throws PopNotConnected ("Not connected.").
+    void DeleteMessage(int number, const std::string& expectedUIDL);
+    // The connection's abort mark; safe to call from a pumped event.
+    void Abort() { aborted_ = true; }
+    // QUIT (reply not awaited), then close.
+    void Disconnect();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+    friend class Impl;
+
+    bool connected_ = false;
+    bool loggedIn_ = false;
+    bool failed_ = false;
+    bool aborted_ = false;
+    std::string replyStatus_;
+    std::string replyText_;
+    uint16_t msgCount_ = 0;
+    uint16_t newMsgCount_ = 0;
+    bool lastSupported_ = false;
+    StringList deletedNumbers_;
+    SortedStringList knownUIDLs_;
+    uint16_t retrievePercent_ = 0;
+    std::string socketErrorText_;
+};
+
+}  // namespace orvel
