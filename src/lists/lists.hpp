@@ -1,0 +1,205 @@
+// The personal rule lists, the topic dictionaries and the reference lists.
+//
+// `ListsModel` owns every word list the analysis and the verdict read and the
+// "List Center" edits: the four personal lists (forbidden, protected,
+// override-forbid, override-protect), the six built-in topic dictionaries, the
+// referenced-spammers list and the newsletter list. It loads them at start,
+// saves the personal lists at exit, and carries the editing operations of the
+// list windows, so the windows only show the model and forward clicks.
+//
+// Orders the readers rely on:
+// - Personal lists: case-blind sorted (CompareNoCase), duplicates KEPT, equal
+//   entries in the order they were added. "From the last to the first" walks
+//   go from index Count()-1 down to 0 of this order.
+// - Topic dictionaries: case-blind sorted without duplicates, except Adult
+//   after CompleteAllLists(): unsorted, duplicates kept.
+// - Referenced spammers: case-blind sorted without duplicates.
+// - Newsletters: file order, duplicates kept.
+// Entries are stored exactly as written (bytes, blanks included); an empty
+// entry can occur and matches nothing.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/sorted_list.hpp"
+#include "common/text.hpp"
+#include "lists/list_file.hpp"
+#include "lists/resources.hpp"
+
+namespace orvel {
+
+class Prompt;
+
+enum class PersonalList { Forbidden = 0, Protected = 1, Overbid = 2, Overtect = 3 };
+inline constexpr std::array<PersonalList, 4> kPersonalLists = {
+    PersonalList::Forbidden, PersonalList::Protected, PersonalList::Overbid,
+    PersonalList::Overtect};
+
+// In the order the dictionaries are created at start.
+enum class Topic { Adult = 0, Internet = 1, Health = 2, Bargains = 3, Finance = 4, Junk = 5 };
+inline constexpr std::array<Topic, 6> kTopics = {Topic::Adult,    Topic::Internet,
+                                                 Topic::Health,   Topic::Bargains,
+                                                 Topic::Finance,  Topic::Junk};
+
+// Built-in resource name of a topic's dictionary: "DICTAD", "DictIT", "DictHZ",
+// "DictBG", "DictFN", "DictJK".
+std::string_view TopicResourceName(Topic t);
+// File name of a personal list: "Forbidden.orvel", "Protected.orvel",
+// "Overbid.orvel", "Overtect.orvel".
+std::string_view PersonalListFileName(PersonalList l);
+
+inline constexpr std::string_view kAddBidFile = "AddBid.orvel";
+inline constexpr std::string_view kAddTectFile = "AddTect.orvel";
+inline constexpr std::string_view kSpammersFile = "spammers.orvel";
+inline constexpr std::string_view kNewslettersFile = "newsletters.orvel";
+
+// The load failure message: two lines separated by a carriage return.
+inline constexpr std::string_view kLoadFailureMessage =
+    "Can't load thesaurus! Can't work!\rPlease reinstall Brennix' Orvel Guard!";
+
+// Initial texts of the edit boxes of the "List Center" and of the
+// "Set More Rules" panel.
+inline constexpr std::string_view kListCenterBoxText =
+    "Enter text here. Advice: expressions should not be too long. Singular rather than "
+    "plural. More advice on our web site...";
+inline constexpr std::string_view kRuleSubjectBoxText = "Edit in part if necessary";
+inline constexpr std::string_view kRuleSenderBoxText = "Should be name or email, not both";
+inline constexpr std::string_view kRuleServerBoxText = "@example.com";
+
+// Initial content of each personal list (what stays when its file cannot be read).
+const StringList& DefaultEntries(PersonalList l);
+
+// The buttons of the "Set More Rules" panel.
+enum class RuleButton {
+    ForbidInHeaders,   // subject box -> forbidden
+    Ban,               // subject box -> override-forbid
+    ForbidSender,      // sender box -> override-forbid
+    ForbidServer,      // server box -> override-forbid
+    ProtectInHeaders,  // subject box -> protected
+    Over,              // subject box -> override-protect
+    ProtectSender,     // sender box -> override-protect
+    ProtectServer,     // server box -> override-protect
+};
+PersonalList RuleButtonTarget(RuleButton b);
+
+// Expands an Adult dictionary in place with its punctuation, line-break and
+// quote variants (see CompleteAllLists). Exposed for tests and tools.
+void ExpandAdultDictionary(StringList& dict);
+
+class ListsModel {
+public:
+    // Personal lists hold their defaults; dictionaries and reference lists are empty.
+    ListsModel();
+
+    // ---- Loading and saving ------------------------------------------------
+
+    // The start-up load, in this order; the first failure ends it:
+    //  1. the four personal list files replace the lists' contents;
+    //  2. "AddBid.orvel" / "AddTect.orvel", when present, are merged into the
+    //     override-forbid / override-protect list and deleted (failures here are
+    //     ignored and leave the file for the next start);
+    //  3. dictionaries Adult, Internet, Health, Bargains, Finance from `resources`;
+    //  4. "spammers.orvel", then "newsletters.orvel";
+    //  5. the Junk dictionary.
+    // On failure shows kLoadFailureMessage through `prompt` once and returns
+    // false; what was read keeps its new content, the rest its initial content.
+    // `folder` ends with "/" (normally GetAppPath()).
+    bool LoadAtStart(const std::string& folder, Prompt& prompt,
+                     const ResourceSet& resources = EmbeddedResources());
+
+    // Writes the four personal lists, forbidden, protected, override-forbid,
+    // override-protect, each in its list order. Stops at the first file that
+    // cannot be written and returns false with its path in `failedPath`; the
+    // exit sequence then stops there.
+    bool SaveAtExit(const std::string& folder, std::string* failedPath = nullptr) const;
+
+    // Expands the Adult dictionary (called once, later in start-up).
+    void CompleteAllLists();
+
+    // Unscrambles one built-in dictionary into `target` (case-blind sorted,
+    // duplicates ignored). False when the resource does not exist.
+    static bool LoadListFromResource(std::string_view name, SortedStringList& target,
+                                     const ResourceSet& resources = EmbeddedResources());
+
+    // ---- Read access (analysis, verdict, viewer) ----------------------------
+
+    const StringList& Entries(PersonalList l) const { return personal_[Idx(l)].Lines(); }
+    const StringList& Forbidden() const { return Entries(PersonalList::Forbidden); }
+    const StringList& Protected() const { return Entries(PersonalList::Protected); }
+    const StringList& Overbid() const { return Entries(PersonalList::Overbid); }
+    const StringList& Overtect() const { return Entries(PersonalList::Overtect); }
+    const StringList& Dictionary(Topic t) const { return dictionaries_[static_cast<int>(t)]; }
+    const StringList& Spammers() const { return spammers_; }
+    const StringList& Newsletters() const { return newsletters_; }
+
+    // Goes up by one at every change of any list: readers that precompute
+    // matchers over the lists rebuild them when it moves.
+    std::uint64_t Revision() const { return revision_; }
+
+    // ---- Counters ("List Center" group captions) ----------------------------
+
+    // The caption of a list's group box: its design caption (" Current FORBIDDEN
+    // words ", ...) until the first UpdateListNbs(), then " Current FORBIDDEN [n] ",
+    // " Current PROTECTED [n] ", " OVERRIDE Forbid [n] ", " OVERRIDE Protect [n] ".
+    const std::string& CounterCaption(PersonalList l) const { return captions_[Idx(l)]; }
+    // Refreshes the four captions and tells the listener (updatelistnbs).
+    void UpdateListNbs();
+    // Called after every UpdateListNbs (the window repaints its captions and lists).
+    void SetCountersListener(std::function<void()> f) { countersListener_ = std::move(f); }
+
+    // ---- Editing ----------------------------------------------------------
+
+    // "List Center" text box buttons: an empty text only refreshes the counters;
+    // otherwise the text is added when the list has no entry equal to it without
+    // regard to case. True when added.
+    bool AddFromTextBox(PersonalList target, std::string_view boxText);
+
+    // "Set More Rules" buttons: the selected part of the box when there is one,
+    // else the whole box text (an empty text included), added when the target
+    // list lacks it (case-blind). Counters refreshed. True when added.
+    bool AddFromRulePanel(RuleButton button, std::string_view boxText,
+                          std::string_view selectedText = {});
+
+    // Selection popup of the message texts: nothing when `selection` is empty;
+    // else made one line (LF -> blank, CR dropped) and added even when already
+    // listed. True when added.
+    bool AddSelection(PersonalList target, std::string_view selection);
+
+    // Delete key / "Delete Selection": removes the entries at the selected
+    // indices (out-of-range and repeated indices are ignored). Counters always
+    // refreshed.
+    void RemoveSelected(PersonalList list, const std::vector<std::size_t>& selected);
+
+    // Drag and drop of the selected entries of `source` onto `target`: each
+    // (from the last to the first) that `target` lacks (case-blind) moves over;
+    // the others stay. Returns the indices, in `source` after the move, of the
+    // entries that stayed: the selection the source list box keeps. A drop on
+    // the source list itself changes nothing and returns `selected`.
+    std::vector<std::size_t> DropEntries(PersonalList source, PersonalList target,
+                                         const std::vector<std::size_t>& selected);
+
+    // Replaces a list's content (tests, imports). Does not refresh the counters.
+    void SetEntries(PersonalList l, const StringList& entries);
+
+private:
+    static int Idx(PersonalList l) { return static_cast<int>(l); }
+    void Touch() { ++revision_; }
+    bool Holds(PersonalList l, std::string_view s) const;
+    void MergeFile(const std::string& folder, std::string_view name, PersonalList target);
+
+    std::array<SortedStringList, 4> personal_;
+    std::array<StringList, 6> dictionaries_;
+    StringList spammers_;
+    StringList newsletters_;
+    std::array<std::string, 4> captions_;
+    std::function<void()> countersListener_;
+    std::uint64_t revision_ = 0;
+};
+
+}  // namespace orvel
