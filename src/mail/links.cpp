@@ -1,0 +1,88 @@
+#include "mail/links.hpp"
+
+#include <cstdint>
+#include <limits>
+
+#include "common/text.hpp"
+#include "mail/tav_msg.hpp"
+
+namespace orvel {
+
+namespace {
+
+bool EndsLink(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '"' || c == '\'' || c == ')' || c == '>';
+}
+
+// A normalised link is already lower case.
+bool IsPicture(std::string_view normalized) {
+    for (const char* ext : {".gif", ".ico", ".jpg", ".css", ".png"})
+        if (normalized.find(ext) != std::string_view::npos) return true;
+    return false;
+}
+
+// The counters are 16-bit; a text with more links than that stays at the top
+// instead of wrapping round to a harmless-looking negative count.
+void Bump(int16_t& counter) {
+    if (counter < std::numeric_limits<int16_t>::max()) ++counter;
+}
+
+void AddLink(TTavMsg& msg, const std::string& normalized) {
+    msg.HTMLlinks.Add(normalized);
+    if (IsUnsubscribeLink(normalized)) msg.Unsubstrings.Add(normalized);
+}
+
+}  // namespace
+
+std::string NormalizeLink(std::string_view link) {
+    std::string out;
+    out.reserve(link.size());
+    for (char c : link) {
+        c = LowerAZ(c);
+        if ((c >= 'a' && c <= 'z') || c == '.' || c == '/' || c == ':' || c == '?' || c == '@' ||
+            c == '_')
+            out += c;
+    }
+    return out;
+}
+
+bool IsUnsubscribeLink(std::string_view normalized) {
+    if (ContainsNoCase(normalized, "unsub")) return true;
+    const std::string lower = LowerCase(normalized);
+    for (const char* mark : {"changesub", "optout", "subchange", "rem.", "remove."})
+        if (lower.find(mark) != std::string::npos) return true;
+    return false;
+}
+
+void CollectLinks(TTavMsg& msg, std::string_view text) {
+    std::string work(text);
+    work += ' ';  // guarantees that every link meets a stop character
+
+    // "www." links: counted, pictures told apart from pages.
+    for (std::size_t at = work.find("www."); at != std::string::npos; at = work.find("www.", at)) {
+        Bump(msg.NbTotalLinks);
+        std::size_t end = at + 1;
+        while (end < work.size() && !EndsLink(work[end])) ++end;
+        const std::string link = NormalizeLink(std::string_view(work).substr(at, end - at));
+        at = end + 1;  // past the stop character
+        if (IsPicture(link)) {
+            Bump(msg.NbPictures);
+            continue;
+        }
+        AddLink(msg, link);
+        Bump(msg.NbLegitlinks);
+    }
+
+    // "mailto:" links: listed, never counted.
+    for (std::size_t at = work.find("mailto:"); at != std::string::npos;
+         at = work.find("mailto:", at + 1)) {
+        std::size_t end = work.find(' ', at + 1);
+        if (end == std::string::npos) end = work.size();
+        std::string_view link = std::string_view(work).substr(at, end - at);
+        link = link.substr(0, link.find('\r'));
+        link = link.substr(0, link.find('\0'));
+        AddLink(msg, NormalizeLink(link));
+    }
+}
+
+}  // namespace orvel
