@@ -32,7 +32,7 @@ bool WriteListFile(const std::string& path, const StringList& entries);
 // The path of a list file in `folder` (which ends with "/"). Windows-born
 // names are matched without regard to A-Z case ("overtect.orvel" written by
 // the setup wizard is "Overtect.orvel"): when the folder holds exactly the
-// name that file is used, else the first file whose name differs only in case,
+// name that file is used, else the (byte-wise smallest) file name that differs only in case,
 // else folder + name.
 std::string ResolveListFile(const std::string& folder, std::string_view name);
 
