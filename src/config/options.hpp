@@ -63,6 +63,9 @@ inline constexpr const char* kStandardProfile = "Standard Profile (can't be dele
 // What a missing or unreadable heavy-message limit counts as: the initial
 // value. Reading it as 0 would mark every message as heavy on a first start.
 inline constexpr int kDefaultMaxHeavySizeKb = 250;
+// The main window's design size, stored while no window has reported its own.
+inline constexpr int kDesignWidth = 780;
+inline constexpr int kDesignHeight = 560;
 
 // The Settings key, value by value. Field comments give the stored value name.
 struct SettingsValues {

@@ -1,0 +1,210 @@
+#include "config/accounts.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "common/text.hpp"
+#include "config/options.hpp"
+#include "config/password.hpp"
+#include "config/store_layout.hpp"
+
+namespace orvel::config {
+
+using store::Key;
+using store::Root;
+using store::SettingsStore;
+
+std::optional<bool> ReadCallClientText(std::string_view text) {
+    if (EqualsNoCase(text, "True")) return true;
+    if (EqualsNoCase(text, "False")) return false;
+    long long n = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (!text.empty() && *first == '+') ++first;  // a leading sign is part of a number
+    const auto [end, ec] = std::from_chars(first, last, n);
+    if (text.empty() || ec != std::errc() || end != last) return std::nullopt;
+    return n != 0;
+}
+
+bool Account::CallClient() const { return ReadCallClientText(email_called).value_or(false); }
+
+AccountBook::AccountBook() : profile_box(kStandardProfile) {}
+
+Account* AccountBook::FindAccount(int number) {
+    for (Account& a : accounts)
+        if (a.number == number) return &a;
+    return nullptr;
+}
+
+const Account* AccountBook::FindAccount(int number) const {
+    return const_cast<AccountBook*>(this)->FindAccount(number);
+}
+
+void AccountBook::FormIntoAccount(int tab) {
+    Account* a = FindAccount(tab + 1);
+    if (!a) return;  // a tab without an account stores nothing
+    a->full_address = form.full_address;
+    a->post_office = form.post_office;
+    a->user = form.user;
+    a->password = form.password;
+    a->emailer = form.emailer;
+    a->email_called = form.call_client ? "-1" : "0";
+}
+
+// After a save from the form the entries show only the address; choosing or
+// creating a profile brings the "#" + number back.
+void AccountBook::RelabelProfileChecks() {
+    for (std::size_t i = 0; i < profile_checks.size() && i < accounts.size(); ++i)
+        profile_checks[i].label = " [" + accounts[i].full_address + "]";
+}
+
+void AccountBook::ShowAccount(int tab, Prompt& prompt) {
+    if (edited && prompt.AskYesNo(kSaveEditedQuestion)) {
+        FormIntoAccount(shown_tab);
+        RelabelProfileChecks();
+    }
+    edited = false;
+    shown_tab = tab;
+    const Account* a = FindAccount(tab + 1);
+    const auto call = a ? ReadCallClientText(a->email_called) : std::nullopt;
+    if (!a || !call) {
+        // An unreadable slot shows nothing, so nothing half-read is used to log in.
+        form = AccountForm{};
+        return;
+    }
+    form.full_address = a->full_address;
+    form.post_office = a->post_office;
+    form.user = a->user;
+    form.password = a->password;
+    form.emailer = a->emailer;
+    form.call_client = *call;
+}
+
+void AccountBook::SaveShownAccount(int tab) {
+    edited = false;
+    FormIntoAccount(tab);
+    RelabelProfileChecks();
+}
+
+namespace {
+
+std::string SlotName(int number) { return "#" + std::to_string(number); }
+
+// Reads one slot into `a`; false on a read failure that ends the load.
+bool ReadSlot(SettingsStore& store, Key slot, Account& a) {
+    const std::pair<const char*, std::string*> texts[] = {
+        {"Full Address", &a.full_address}, {"Post Office", &a.post_office}, {"User", &a.user},
+        {"Password", &a.password},         {"Emailer", &a.emailer},
+    };
+    for (const auto& [name, field] : texts) {
+        auto v = store.ReadString(slot, name);
+        if (!v) return false;
+        *field = field == &a.password ? UnscramblePassword(*v) : std::move(*v);
+    }
+    // A slot the wizard filled holds only address, server and user: a missing
+    // "Email Called" is "don't call", a missing "Checked" is "not included",
+    // and the accounts after it still load.
+    if (!store.GetValue(slot, "Email Called")) {
+        a.email_called = "0";
+    } else {
+        auto v = store.ReadString(slot, "Email Called");
+        if (!v) return false;
+        a.email_called = std::move(*v);
+    }
+    if (!store.GetValue(slot, "Checked")) {
+        a.included = false;
+        return true;
+    }
+    const auto checked = store.ReadBool(slot, "Checked");
+    if (!checked) return false;
+    a.included = *checked;
+    return true;
+}
+
+// Steps 1 to 4 of the load; false at the first read failure.
+bool ReadAccountsAndProfiles(SettingsStore& store, AccountBook& book) {
+    const auto accounts = store.OpenKey(Root::CurrentUser, kAccountsKey, true);
+    if (!accounts) return false;
+    // One subkey is "Profiles"; the rest are the slots.
+    const int count = static_cast<int>(store.SubKeyNames(*accounts).size()) - 1;
+    const int n = std::clamp(count, 0, kAccountSlots);
+    for (int i = 1; i <= n; ++i) {
+        book.accounts.push_back(Account{});
+        Account& a = book.accounts.back();
+        a.number = i;
+        const auto slot = store.OpenSubKey(*accounts, SlotName(i), true);
+        if (!slot) continue;
+        if (!ReadSlot(store, *slot, a)) {
+            a.included = false;
+            return false;
+        }
+    }
+    const auto profiles = store.OpenKey(Root::CurrentUser, kProfilesKey, true);
+    if (!profiles) return false;
+    std::vector<std::string> names;
+    for (const auto& v : store.Values(*profiles))
+        if (!v.name.empty()) names.push_back(v.name);
+    const auto settings = store.OpenKey(Root::CurrentUser, kSettingsKey, true);
+    if (!settings) return false;
+    const auto current = store.ReadString(*settings, "Current Account");
+    if (!current) return false;
+    book.profiles = std::move(names);
+    // Without a stored name the box keeps its initial text, so the first
+    // profile saved gets a real name and not the key's nameless value.
+    if (!current->empty()) book.profile_box = *current;
+    return true;
+}
+
+}  // namespace
+
+bool PrepareAccountSlots(SettingsStore& store) {
+    SettingsStore::Batch batch(store);
+    const auto accounts = store.OpenKey(Root::CurrentUser, kAccountsKey, true);
+    if (!batch.Ok() || !accounts) return false;
+    for (int i = 1; i <= kAccountSlots; ++i) {
+        const auto slot = store.OpenSubKey(*accounts, SlotName(i), true);
+        if (!slot) return false;
+        for (const char* name : {"Full Address", "Post Office", "User", "Password", "Emailer"})
+            if (!store.GetValue(*slot, name) && !store.WriteString(*slot, name, "")) return false;
+        if (!store.GetValue(*slot, "Checked") && !store.WriteBool(*slot, "Checked", false))
+            return false;
+        if (!store.GetValue(*slot, "Email Called") &&
+            !store.WriteString(*slot, "Email Called", "0"))
+            return false;
+    }
+    if (!store.OpenSubKey(*accounts, "Profiles", true)) return false;
+    return batch.Commit();
+}
+
+bool GetAccoundata(SettingsStore& store, AccountBook& book, Prompt& prompt) {
+    // No installer fills the store on this system; the first start does it.
+    PrepareAccountSlots(store);
+    const bool complete = ReadAccountsAndProfiles(store, book);
+    book.ShowAccount(0, prompt);
+    book.ApplyProfileInForce(store);  // a failure here is of no consequence at start
+    return complete;
+}
+
+bool SaveAccountdata(SettingsStore& store, const AccountBook& book) {
+    SettingsStore::Batch batch(store);
+    const auto accounts = store.OpenKey(Root::CurrentUser, kAccountsKey, true);
+    if (!batch.Ok() || !accounts) return false;
+    for (const Account& a : book.accounts) {
+        const auto slot = store.OpenSubKey(*accounts, SlotName(a.number), true);
+        if (!slot) continue;
+        const bool ok = store.WriteString(*slot, "Full Address", a.full_address) &&
+                        store.WriteString(*slot, "Post Office", a.post_office) &&
+                        store.WriteString(*slot, "User", a.user) &&
+                        store.WriteString(*slot, "Password", ScramblePassword(a.password)) &&
+                        store.WriteString(*slot, "Emailer", a.emailer) &&
+                        store.WriteBool(*slot, "Checked", a.included) &&
+                        store.WriteString(*slot, "Email Called", a.email_called);
+        if (!ok) {
+            batch.Commit();  // the slots written so far stay, as in a registry
+            return false;
+        }
+    }
+    return batch.Commit();
+}
+
+}  // namespace orvel::config

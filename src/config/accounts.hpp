@@ -1,0 +1,129 @@
+// The mail accounts (slots "#1" to "#25"), the account form that shows one
+// of them, and the account profiles: named sets of accounts that take part
+// in checks of "selected" accounts.
+//
+// The account table is read once at start (GetAccoundata) and written back
+// at exit (SaveAccountdata); edits change only the table until then.
+// Profiles are written to the store at once.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/prompt.hpp"
+#include "store/settings_store.hpp"
+
+namespace orvel::config {
+
+struct Account {
+    int number = 0;            // the slot, 1 to 25
+    std::string full_address;  // "Full Address"
+    std::string post_office;   // "Post Office": the POP3 server
+    std::string user;          // "User"
+    std::string password;      // "Password": plain here, scrambled in the store
+    std::string emailer;       // "Emailer": name of an e-mail client entry
+    std::string email_called;  // "Email Called": "-1" (true) or "0" (false), as stored
+    bool included = false;     // "Checked": takes part in checks of selected accounts
+
+    std::string Caption() const { return "#" + std::to_string(number); }
+    // The call-client flag; false when the stored text cannot be read.
+    bool CallClient() const;
+};
+
+// Reads a call-client text: a non-zero number or "True" is true, a zero
+// number or "False" is false (the words in any letter case); any other text,
+// the empty one included, cannot be read.
+std::optional<bool> ReadCallClientText(std::string_view text);
+
+// The shared fields below the 25 account tabs.
+struct AccountForm {
+    std::string full_address;
+    std::string post_office;
+    std::string user;
+    std::string password;
+    std::string emailer;  // the e-mail client box text
+    bool call_client = false;
+};
+
+// One entry of the profile check list.
+struct ProfileEntry {
+    std::string label;
+    bool ticked = false;
+};
+
+inline constexpr const char* kSaveEditedQuestion = "Save account as it has been edited?";
+inline constexpr const char* kNewProfileCaption = "Orvel - New Profile";
+inline constexpr const char* kNewProfilePrompt = "Please enter profile name";
+inline constexpr const char* kProfileExistsMessage =
+    "Profile already exists. Please choose a new name!";
+
+class AccountBook {
+  public:
+    AccountBook();
+
+    // The account table: entry i is slot i + 1.
+    std::vector<Account> accounts;
+
+    // Profiles: the stored names in store order; the first cannot be deleted.
+    std::vector<std::string> profiles;
+    std::string profile_box;       // text of the profile box
+    std::string profile_in_force;  // empty until a profile has been applied
+    std::vector<ProfileEntry> profile_checks;
+    bool delete_profile_enabled = true;
+
+    // The account form.
+    AccountForm form;
+    int shown_tab = 0;  // index of the tab last shown (tab i is "#" + (i + 1))
+    bool edited = false;
+
+    Account* FindAccount(int number);
+    const Account* FindAccount(int number) const;
+    // "Current Profile: " and the name of the profile in force.
+    std::string ProfileCaption() const { return "Current Profile: " + profile_in_force; }
+
+    // Shows the account of tab `tab` in the form, first offering to keep
+    // edits of the account shown before.
+    void ShowAccount(int tab, Prompt& prompt);
+    // "Save Current Account Data Now!": the form into the account of `tab`.
+    void SaveShownAccount(int tab);
+    // The user pressed a mouse button on a field of the form.
+    void MarkEdited() { edited = true; }
+
+    // Applies the profile named by the profile box. False when the store
+    // could not be read.
+    bool ApplyProfileInForce(store::SettingsStore& store);
+    // Chooses a profile from the profile menus and applies it.
+    bool UseProfile(std::string_view name, store::SettingsStore& store);
+    // Rebuilds the profile check list from a profile sequence and sets the
+    // included flags of the accounts it covers.
+    void InterpretProfileSeq(std::string_view sequence);
+    // "New Profile". True when a profile was added (it is stored only when saved).
+    bool NewProfile(Prompt& prompt);
+    // "Save Profile": the check list as the profile named by the profile box.
+    bool SaveProfile(store::SettingsStore& store);
+    // A tick or untick of entry `index` of the profile check list: saved at once.
+    bool TickProfileEntry(std::size_t index, bool ticked, store::SettingsStore& store);
+    // "Delete Profile". False when the first profile is selected or the
+    // store refused; the name leaves the list in the latter case too.
+    bool DeleteProfile(store::SettingsStore& store);
+
+  private:
+    void FormIntoAccount(int tab);
+    void RelabelProfileChecks();
+    bool FirstProfileSelected() const;
+};
+
+// Gives the store the content the programs expect before the first start:
+// the 25 slot keys with their seven values, and the "Profiles" key. Only
+// what is missing is added; nothing present is changed.
+bool PrepareAccountSlots(store::SettingsStore& store);
+
+// Loads the account table, the profile list and the profile in force. False
+// when a value could not be read (the accounts read so far stay).
+bool GetAccoundata(store::SettingsStore& store, AccountBook& book, Prompt& prompt);
+// Writes every account of the table into its slot, as one transaction.
+bool SaveAccountdata(store::SettingsStore& store, const AccountBook& book);
+
+}  // namespace orvel::config

@@ -1,0 +1,466 @@
+#include "config/options_io.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <variant>
+
+#include "config/autostart.hpp"
+#include "config/password.hpp"
+#include "config/store_layout.hpp"
+
+namespace orvel::config {
+
+namespace {
+
+using store::Key;
+using store::SettingsStore;
+
+// How one Settings value maps onto the model.
+struct SurveillanceField {};    // sets the level and the slider
+struct CurrentAccountField {};  // the profile box text; written only
+using Field = std::variant<bool SettingsValues::*, int SettingsValues::*,
+                           std::string SettingsValues::*, std::optional<int> SettingsValues::*,
+                           CheckList Options::*, SurveillanceField, CurrentAccountField>;
+
+struct Entry {
+    const char* name;
+    Field field;
+};
+
+// Every Settings value. Order here does not matter: kLoadOrder and
+// kSaveOrder below give the two orders the store is read and written in.
+const Entry kSettings[] = {
+    {"TimeBar", &SettingsValues::time_bar},
+    {"Surveillance level", SurveillanceField{}},
+    {"Cycle thru accounts", &SettingsValues::cycle_thru_accounts},
+    {"Automatic deletion", &SettingsValues::automatic_deletion},
+    {"Confirm deletion", &SettingsValues::confirm_deletion},
+    {"Write deleted log", &SettingsValues::write_deleted_log},
+    {"Log file size", &SettingsValues::log_file_size},
+    {"Start with Windows", &SettingsValues::start_with_windows},
+    {"Start immediately", &SettingsValues::start_immediately},
+    {"Bring window to front", &SettingsValues::bring_window_to_front},
+    {"Call mail client", &SettingsValues::call_mail_client},
+    {"Minimize to system tray", &SettingsValues::minimize_to_system_tray},
+    {"Set more rules down", &SettingsValues::set_more_rules_down},
+    {"Minimize to Tray on Start", &SettingsValues::minimize_to_tray_on_start},
+    {"Load MS Outlook Contacts on Start", &SettingsValues::load_contacts_on_start},
+    {"Address books", &Options::address_books},
+    {"Alphabet Groups", &Options::alphabet_groups},
+    {"Left Bar Visible", &SettingsValues::left_bar_visible},
+    {"Button Bar Visible", &SettingsValues::button_bar_visible},
+    {"Confirm launch of Email Client", &SettingsValues::confirm_launch_client},
+    {"Display info after check", &SettingsValues::display_info},
+    {"Display Raw Text source", &SettingsValues::display_raw_text},
+    {"Left Position", &SettingsValues::left},
+    {"Top Position", &SettingsValues::top},
+    {"Orvel Width", &SettingsValues::width},
+    {"Orvel Height", &SettingsValues::height},
+    {"Current Daily Tip", &SettingsValues::current_daily_tip},
+    {"White Help Visible", &SettingsValues::white_help_visible},
+    {"Auto Adjust Timer", &SettingsValues::auto_adjust_timer},
+    {"Delivery Screen Visible", &SettingsValues::hide_delivery_screen},
+    {"Message Center Lay-out", &SettingsValues::message_center_layout},
+    {"Current Account", CurrentAccountField{}},
+    {"Delete and Save to 40", &SettingsValues::save_to_quarantine},
+    {"Show Tip", &SettingsValues::show_tip},
+    {"Generate Bouncing Report", &SettingsValues::generate_bouncing_report},
+    {"Generate Deletion Report", &SettingsValues::generate_deletion_report},
+    {"Message Center Gridlines", &SettingsValues::message_center_gridlines},
+    {"Preview Pane Visible", &SettingsValues::preview_pane_visible},
+    {"Quarantine Autodeletion Check", &SettingsValues::quarantine_autodeletion_check},
+    {"Prompt Log Overwrite", &SettingsValues::prompt_log_overwrite},
+    {"InBin Columns", &SettingsValues::inbin_columns},
+    {"OutBin Columns", &SettingsValues::outbin_columns},
+    {"IN box column sort", &SettingsValues::in_box_sort_column},
+    {"OUT box column sort", &SettingsValues::out_box_sort_column},
+    {"Delete Unticked Interactive", &SettingsValues::delete_unticked_interactive},
+};
+
+// After "TimeBar". "Current Account" is not here: the accounts read it.
+const char* const kLoadOrder[] = {
+    "Surveillance level",
+    "Cycle thru accounts",
+    "Automatic deletion",
+    "Confirm deletion",
+    "Write deleted log",
+    "Log file size",
+    "Start with Windows",
+    "Start immediately",
+    "Bring window to front",
+    "Call mail client",
+    "Minimize to system tray",
+    "Set more rules down",
+    "Minimize to Tray on Start",
+    "Address books",
+    "Alphabet Groups",
+    "Load MS Outlook Contacts on Start",
+    "Left Bar Visible",
+    "Button Bar Visible",
+    "Confirm launch of Email Client",
+    "Display info after check",
+    "Display Raw Text source",
+    "Auto Adjust Timer",
+    "Left Position",
+    "Top Position",
+    "Orvel Width",
+    "Orvel Height",
+    "White Help Visible",
+    "Delivery Screen Visible",
+    "Message Center Lay-out",
+    "Delete and Save to 40",
+    "Show Tip",
+    "Current Daily Tip",
+    "Message Center Gridlines",
+    "Preview Pane Visible",
+    "Generate Bouncing Report",
+    "Generate Deletion Report",
+    "Quarantine Autodeletion Check",
+    "Prompt Log Overwrite",
+    "InBin Columns",
+    "OutBin Columns",
+    "IN box column sort",
+    "OUT box column sort",
+    "Delete Unticked Interactive",
+};
+
+// After "TimeBar".
+const char* const kSaveOrder[] = {
+    "Surveillance level",
+    "Cycle thru accounts",
+    "Automatic deletion",
+    "Confirm deletion",
+    "Write deleted log",
+    "Log file size",
+    "Start with Windows",
+    "Start immediately",
+    "Bring window to front",
+    "Call mail client",
+    "Minimize to system tray",
+    "Set more rules down",
+    "Minimize to Tray on Start",
+    "Load MS Outlook Contacts on Start",
+    "Address books",
+    "Alphabet Groups",
+    "Left Bar Visible",
+    "Button Bar Visible",
+    "Confirm launch of Email Client",
+    "Display info after check",
+    "Display Raw Text source",
+    "Left Position",
+    "Top Position",
+    "Orvel Width",
+    "Orvel Height",
+    "Current Daily Tip",
+    "White Help Visible",
+    "Auto Adjust Timer",
+    "Delivery Screen Visible",
+    "Message Center Lay-out",
+    "Current Account",
+    "Delete and Save to 40",
+    "Show Tip",
+    "Generate Bouncing Report",
+    "Generate Deletion Report",
+    "Message Center Gridlines",
+    "Preview Pane Visible",
+    "Quarantine Autodeletion Check",
+    "Prompt Log Overwrite",
+    "InBin Columns",
+    "OutBin Columns",
+    "IN box column sort",
+    "OUT box column sort",
+    "Delete Unticked Interactive",
+};
+
+const Entry& Find(std::string_view name) {
+    for (const Entry& e : kSettings)
+        if (name == e.name) return e;
+    std::abort();  // the order lists and the table are written together
+}
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+// A value stored outside its control's range cannot be shown; the control
+// keeps its state, as with any value a control refuses.
+bool InRange(const char* name, int v) {
+    const std::string_view n = name;
+    if (n == "Surveillance level" || n == "Display info after check") return v >= 0 && v <= 2;
+    return true;
+}
+
+// Reads one value into the model; false on a read failure.
+bool ReadEntry(SettingsStore& store, Key key, const Entry& e, Options& o) {
+    SettingsValues& s = o.settings;
+    return std::visit(Overloaded{
+                          [&](bool SettingsValues::*m) {
+                              const auto v = store.ReadBool(key, e.name);
+                              if (v) s.*m = *v;
+                              return v.has_value();
+                          },
+                          [&](int SettingsValues::*m) {
+                              const auto v = store.ReadInteger(key, e.name);
+                              if (v && InRange(e.name, *v)) s.*m = *v;
+                              return v.has_value();
+                          },
+                          [&](std::string SettingsValues::*m) {
+                              auto v = store.ReadString(key, e.name);
+                              if (v) s.*m = std::move(*v);
+                              return v.has_value();
+                          },
+                          [&](std::optional<int> SettingsValues::*m) {
+                              const auto v = store.ReadInteger(key, e.name);
+                              if (v) s.*m = *v;
+                              return v.has_value();
+                          },
+                          [&](CheckList Options::*m) {
+                              const auto v = store.ReadString(key, e.name);
+                              if (v) (o.*m).ApplyTicks(*v);
+                              return v.has_value();
+                          },
+                          [&](SurveillanceField) {
+                              const auto v = store.ReadInteger(key, e.name);
+                              if (v && InRange(e.name, *v))
+                                  s.surveillance_level = s.surveillance_slider = *v;
+                              return v.has_value();
+                          },
+                          [&](CurrentAccountField) { return true; },
+                      },
+                      e.field);
+}
+
+bool WriteEntry(SettingsStore& store, Key key, const Entry& e, const Options& o,
+                std::string_view current_account) {
+    const SettingsValues& s = o.settings;
+    return std::visit(
+        Overloaded{
+            [&](bool SettingsValues::*m) { return store.WriteBool(key, e.name, s.*m); },
+            [&](int SettingsValues::*m) { return store.WriteInteger(key, e.name, s.*m); },
+            [&](std::string SettingsValues::*m) { return store.WriteString(key, e.name, s.*m); },
+            [&](std::optional<int> SettingsValues::*m) {
+                const bool size = m == &SettingsValues::width || m == &SettingsValues::height;
+                const int fallback = !size                         ? 0
+                                     : m == &SettingsValues::width ? kDesignWidth
+                                                                   : kDesignHeight;
+                return store.WriteInteger(key, e.name, (s.*m).value_or(fallback));
+            },
+            [&](CheckList Options::*m) {
+                return store.WriteString(key, e.name, (o.*m).TickString());
+            },
+            [&](SurveillanceField) {
+                return store.WriteInteger(key, e.name, s.surveillance_level);
+            },
+            [&](CurrentAccountField) { return store.WriteString(key, e.name, current_account); },
+        },
+        e.field);
+}
+
+void Applied(const Options& o, std::string_view name) {
+    if (o.on_value_applied) o.on_value_applied(name);
+}
+
+bool LoadList(SettingsStore& store, Key key, CheckList& list, const Options& o) {
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const auto v = store.ReadBool(key, list.Item(i));
+        if (!v) return false;
+        list.SetTicked(i, *v);
+        Applied(o, list.Item(i));
+    }
+    return true;
+}
+
+bool ReadSettings(SettingsStore& store, Options& o) {
+    const auto key = store.OpenKey(store::Root::CurrentUser, kSettingsKey, true);
+    if (!key) return false;
+    if (!ReadEntry(store, *key, Find("TimeBar"), o)) return false;
+    // The time slider only goes from 1 to 60 minutes.
+    o.settings.time_bar = std::clamp(o.settings.time_bar, 1, 60);
+    Applied(o, "TimeBar");
+    bool layout_pending = false;
+    for (const char* name : kLoadOrder) {
+        if (!ReadEntry(store, *key, Find(name), o)) return false;
+        Applied(o, name);
+        // The list arrangement is applied once "Delete and Save to 40" is in.
+        if (layout_pending) {
+            Applied(o, "Message Center Lay-out");
+            layout_pending = false;
+        }
+        if (std::string_view(name) == "Message Center Lay-out") layout_pending = true;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LoadTopics(SettingsStore& store, Options& options, Prompt& prompt) {
+    const auto topics = store.OpenKey(store::Root::CurrentUser, kTopicsKey, true);
+    if (!topics) return false;
+    const bool complete = LoadList(store, *topics, options.topics, options) &&
+                          LoadList(store, *topics, options.filter_options, options) &&
+                          ReadSettings(store, options);
+    if (!complete) prompt.Message(kSettingsMissingMessage);
+    return complete;
+}
+
+bool SaveTopics(SettingsStore& store, const Options& options, std::string_view current_account) {
+    SettingsStore::Batch batch(store);
+    const auto topics = store.OpenKey(store::Root::CurrentUser, kTopicsKey, true);
+    if (!batch.Ok() || !topics) return false;
+    // On a failure the values already written are kept, as a registry would:
+    // the batch commits whatever got in.
+    auto finish = [&](bool ok) { return batch.Commit() && ok; };
+    for (const CheckList* list : {&options.topics, &options.filter_options})
+        for (std::size_t i = 0; i < list->Count(); ++i)
+            if (!store.WriteBool(*topics, list->Item(i), list->Ticked(i))) return finish(false);
+    const auto settings = store.OpenKey(store::Root::CurrentUser, kSettingsKey, true);
+    if (!settings) return finish(false);
+    if (!WriteEntry(store, *settings, Find("TimeBar"), options, current_account))
+        return finish(false);
+    for (const char* name : kSaveOrder)
+        if (!WriteEntry(store, *settings, Find(name), options, current_account))
+            return finish(false);
+    if (!finish(true)) return false;
+    // Written at every save while ticked and never removed here: the next
+    // start removes it, so it acts once, like the run-once entry it replaces.
+    // A desktop without a writable autostart folder is no reason to fail the save.
+    if (options.settings.start_with_windows) WriteAutostartEntry();
+    return true;
+}
+
+namespace {
+
+// The Bouncing group in writing order.
+using BouncingField =
+    std::variant<std::string BouncingValues::*, bool BouncingValues::*, int BouncingValues::*>;
+struct BouncingEntry {
+    const char* name;
+    BouncingField field;
+};
+
+const BouncingEntry kBouncing[] = {
+    {"Reject File", &BouncingValues::reject_file},
+    {"Complaint File", &BouncingValues::complaint_file},
+    {"Rescue File", &BouncingValues::rescue_file},
+    {"Heavy File", &BouncingValues::heavy_file},
+    {"Bounce All Deleted", &BouncingValues::bounce_all_deleted},
+    {"Send Confirmation BCC", &BouncingValues::send_confirmation_bcc},
+    {"Automatic Unsubscribing", &BouncingValues::automatic_unsubscribing},
+    {"Unsubscribing with Permission", &BouncingValues::unsubscribing_with_permission},
+    {"Bogus Post Office Account", &BouncingValues::bogus_account},
+    {"SMTP Host", &BouncingValues::smtp_host},
+    {"SMTP UserName", &BouncingValues::smtp_user},
+    {"SMTP Password", &BouncingValues::smtp_password},
+    {"SMTP Login", &BouncingValues::smtp_login},
+    {"Travel Bounce all Heavy", &BouncingValues::travel_bounce_all_heavy},
+    {"Maximum Size for Travelling", &BouncingValues::max_heavy_size},
+    {"Delivery Method", &BouncingValues::incremental_delivery},
+    {"All or Selected", &BouncingValues::all_or_selected},
+    {"Auto Copy to Clipboard", &BouncingValues::auto_copy_to_clipboard},
+};
+
+// The reading order differs from the writing order.
+const char* const kBouncingReadOrder[] = {
+    "Reject File",
+    "Complaint File",
+    "Rescue File",
+    "Heavy File",
+    "Bounce All Deleted",
+    "Send Confirmation BCC",
+    "Automatic Unsubscribing",
+    "Unsubscribing with Permission",
+    "Bogus Post Office Account",
+    "SMTP Host",
+    "Travel Bounce all Heavy",
+    "Maximum Size for Travelling",
+    "Delivery Method",
+    "All or Selected",
+    "Auto Copy to Clipboard",
+    "SMTP UserName",
+    "SMTP Password",
+    "SMTP Login",
+};
+
+const BouncingEntry& FindBouncing(std::string_view name) {
+    for (const BouncingEntry& e : kBouncing)
+        if (name == e.name) return e;
+    std::abort();
+}
+
+bool IsWholeNumber(std::string_view text) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size() && v >= 0;
+}
+
+// The SMTP password is kept scrambled like the account passwords: the store
+// must not hold a secret as typed.
+std::string StoredText(std::string BouncingValues::*m, const BouncingValues& b) {
+    return m == &BouncingValues::smtp_password ? ScramblePassword(b.*m) : b.*m;
+}
+
+std::string LoadedText(std::string BouncingValues::*m, std::string text) {
+    if (m == &BouncingValues::smtp_password) return UnscramblePassword(text);
+    // An empty heavy-message limit would count as 0 and mark every message
+    // as heavy, so anything but a number reads as the initial 250.
+    if (m == &BouncingValues::max_heavy_size && !IsWholeNumber(text))
+        return std::to_string(kDefaultMaxHeavySizeKb);
+    return text;
+}
+
+}  // namespace
+
+bool GetBouncingdata(SettingsStore& store, Options& options) {
+    const auto key = store.OpenKey(store::Root::CurrentUser, kBouncingKey, true);
+    if (!key) return false;
+    BouncingValues& b = options.bouncing;
+    for (const char* name : kBouncingReadOrder) {
+        const BouncingEntry& e = FindBouncing(name);
+        std::visit(Overloaded{
+                       [&](std::string BouncingValues::*m) {
+                           auto v = store.ReadString(*key, e.name);
+                           b.*m = LoadedText(m, v ? std::move(*v) : std::string());
+                       },
+                       [&](bool BouncingValues::*m) {
+                           if (const auto v = store.ReadBool(*key, e.name)) b.*m = *v;
+                       },
+                       [&](int BouncingValues::*m) {
+                           // "All or Selected" picks one of four buttons.
+                           const auto v = store.ReadInteger(*key, e.name);
+                           if (v && *v >= 0 && *v <= 3) b.*m = *v;
+                       },
+                   },
+                   e.field);
+        Applied(options, e.name);
+    }
+    return true;
+}
+
+bool SaveBouncingdata(SettingsStore& store, const Options& options) {
+    SettingsStore::Batch batch(store);
+    const auto key = store.OpenKey(store::Root::CurrentUser, kBouncingKey, true);
+    if (!batch.Ok() || !key) return false;
+    const BouncingValues& b = options.bouncing;
+    for (const BouncingEntry& e : kBouncing) {
+        const bool ok = std::visit(
+            Overloaded{
+                [&](std::string BouncingValues::*m) {
+                    return store.WriteString(*key, e.name, StoredText(m, b));
+                },
+                [&](bool BouncingValues::*m) { return store.WriteBool(*key, e.name, b.*m); },
+                [&](int BouncingValues::*m) { return store.WriteInteger(*key, e.name, b.*m); },
+            },
+            e.field);
+        if (!ok) {
+            batch.Commit();  // what got in stays, as with the other groups
+            return false;
+        }
+    }
+    return batch.Commit();
+}
+
+}  // namespace orvel::config
