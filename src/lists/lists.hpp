@@ -43,9 +43,8 @@ inline constexpr std::array<PersonalList, 4> kPersonalLists = {
 
 // In the order the dictionaries are created at start.
 enum class Topic { Adult = 0, Internet = 1, Health = 2, Bargains = 3, Finance = 4, Junk = 5 };
-inline constexpr std::array<Topic, 6> kTopics = {Topic::Adult,    Topic::Internet,
-                                                 Topic::Health,   Topic::Bargains,
-                                                 Topic::Finance,  Topic::Junk};
+inline constexpr std::array<Topic, 6> kTopics = {Topic::Adult,    Topic::Internet, Topic::Health,
+                                                 Topic::Bargains, Topic::Finance,  Topic::Junk};
 
 // Built-in resource name of a topic's dictionary: "DICTAD", "DictIT", "DictHZ",
 // "DictBG", "DictFN", "DictJK".
@@ -93,7 +92,7 @@ PersonalList RuleButtonTarget(RuleButton b);
 void ExpandAdultDictionary(StringList& dict);
 
 class ListsModel {
-public:
+  public:
     // Personal lists hold their defaults; dictionaries and reference lists are empty.
     ListsModel();
 
@@ -187,7 +186,7 @@ public:
     // Replaces a list's content (tests, imports). Does not refresh the counters.
     void SetEntries(PersonalList l, const StringList& entries);
 
-private:
+  private:
     static int Idx(PersonalList l) { return static_cast<int>(l); }
     void Touch() { ++revision_; }
     bool Holds(PersonalList l, std::string_view s) const;

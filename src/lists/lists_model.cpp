@@ -11,34 +11,43 @@ namespace fs = std::filesystem;
 
 std::string_view TopicResourceName(Topic t) {
     switch (t) {
-        case Topic::Adult: return "DICTAD";
-        case Topic::Internet: return "DictIT";
-        case Topic::Health: return "DictHZ";
-        case Topic::Bargains: return "DictBG";
-        case Topic::Finance: return "DictFN";
-        case Topic::Junk: return "DictJK";
+        case Topic::Adult:
+            return "DICTAD";
+        case Topic::Internet:
+            return "DictIT";
+        case Topic::Health:
+            return "DictHZ";
+        case Topic::Bargains:
+            return "DictBG";
+        case Topic::Finance:
+            return "DictFN";
+        case Topic::Junk:
+            return "DictJK";
     }
     return {};
 }
 
 std::string_view PersonalListFileName(PersonalList l) {
     switch (l) {
-        case PersonalList::Forbidden: return "Forbidden.orvel";
-        case PersonalList::Protected: return "Protected.orvel";
-        case PersonalList::Overbid: return "Overbid.orvel";
-        case PersonalList::Overtect: return "Overtect.orvel";
+        case PersonalList::Forbidden:
+            return "Forbidden.orvel";
+        case PersonalList::Protected:
+            return "Protected.orvel";
+        case PersonalList::Overbid:
+            return "Overbid.orvel";
+        case PersonalList::Overtect:
+            return "Overtect.orvel";
     }
     return {};
 }
 
 const StringList& DefaultEntries(PersonalList l) {
     static const StringList forbidden = {
-        "$",        "adult",         "breast",       "bulk",       "buy",
-        "cell phone", "claim you",   "credit",       "debt",       "descrambler",
-        "fortune",  "free vacation", "inkjet",       "interest rate", "investigator",
-        "lower",    "money",         "mortgage",     "new car",    "penis",
-        "porn",     "save",          "sex",          "slut",       "teen",
-        "viagra",   "wager",         "weight",       "xxx",        "[TAI]"};
+        "$",         "adult",         "breast",       "bulk",        "buy",     "cell phone",
+        "claim you", "credit",        "debt",         "descrambler", "fortune", "free vacation",
+        "inkjet",    "interest rate", "investigator", "lower",       "money",   "mortgage",
+        "new car",   "penis",         "porn",         "save",        "sex",     "slut",
+        "teen",      "viagra",        "wager",        "weight",      "xxx",     "[TAI]"};
     // Reserved example domains: harmless whether a list protects or bans them,
     // and they show the user the "@domain" form an entry can take.
     static const StringList samples = {"@example.com", "@example.net", "@example.org"};
@@ -47,14 +56,18 @@ const StringList& DefaultEntries(PersonalList l) {
 
 PersonalList RuleButtonTarget(RuleButton b) {
     switch (b) {
-        case RuleButton::ForbidInHeaders: return PersonalList::Forbidden;
+        case RuleButton::ForbidInHeaders:
+            return PersonalList::Forbidden;
         case RuleButton::Ban:
         case RuleButton::ForbidSender:
-        case RuleButton::ForbidServer: return PersonalList::Overbid;
-        case RuleButton::ProtectInHeaders: return PersonalList::Protected;
+        case RuleButton::ForbidServer:
+            return PersonalList::Overbid;
+        case RuleButton::ProtectInHeaders:
+            return PersonalList::Protected;
         case RuleButton::Over:
         case RuleButton::ProtectSender:
-        case RuleButton::ProtectServer: return PersonalList::Overtect;
+        case RuleButton::ProtectServer:
+            return PersonalList::Overtect;
     }
     return PersonalList::Forbidden;
 }
@@ -84,8 +97,7 @@ bool ListsModel::LoadListFromResource(std::string_view name, SortedStringList& t
     return true;
 }
 
-void ListsModel::MergeFile(const std::string& folder, std::string_view name,
-                           PersonalList target) {
+void ListsModel::MergeFile(const std::string& folder, std::string_view name, PersonalList target) {
     std::error_code ec;
     const std::string path = ResolveListFile(folder, name);
     if (!fs::exists(path, ec)) return;
@@ -117,8 +129,8 @@ bool ListsModel::LoadAtStart(const std::string& folder, Prompt& prompt,
         }
         MergeFile(folder, kAddBidFile, PersonalList::Overbid);
         MergeFile(folder, kAddTectFile, PersonalList::Overtect);
-        for (Topic t : {Topic::Adult, Topic::Internet, Topic::Health, Topic::Bargains,
-                        Topic::Finance})
+        for (Topic t :
+             {Topic::Adult, Topic::Internet, Topic::Health, Topic::Bargains, Topic::Finance})
             if (!loadDictionary(t)) return false;
 
         StringList raw;
@@ -251,8 +263,8 @@ std::vector<std::size_t> ListsModel::DropEntries(PersonalList source, PersonalLi
     // Entries that stayed shift up by the number of moved entries above them.
     std::vector<std::size_t> result;
     for (auto it = stayed.rbegin(); it != stayed.rend(); ++it) {
-        const auto above = std::count_if(moved.begin(), moved.end(),
-                                         [&](std::size_t m) { return m < *it; });
+        const auto above =
+            std::count_if(moved.begin(), moved.end(), [&](std::size_t m) { return m < *it; });
         result.push_back(*it - static_cast<std::size_t>(above));
     }
     return result;

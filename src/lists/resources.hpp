@@ -16,14 +16,14 @@ struct Resource {
 // A set of named resources; names are matched exactly, as resource names of
 // the program file are.
 class ResourceSet {
-public:
+  public:
     ResourceSet() = default;
     explicit ResourceSet(std::vector<Resource> items) : items_(std::move(items)) {}
     // Nullptr when there is no resource of that name.
     const Resource* Find(std::string_view name) const;
     const std::vector<Resource>& Items() const { return items_; }
 
-private:
+  private:
     std::vector<Resource> items_;
 };
 

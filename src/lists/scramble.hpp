@@ -28,11 +28,21 @@ inline constexpr int kFifth = 11;
 
 constexpr int Shift(std::uint8_t j) {
     switch (j) {
-        case 1: case 5: case 7: return kFirst - j;
-        case 2: case 6: return kSecond - j;
-        case 3: case 9: return kThird + j;
-        case 4: case 8: return kFourth + j;
-        default: return kFifth;
+        case 1:
+        case 5:
+        case 7:
+            return kFirst - j;
+        case 2:
+        case 6:
+            return kSecond - j;
+        case 3:
+        case 9:
+            return kThird + j;
+        case 4:
+        case 8:
+            return kFourth + j;
+        default:
+            return kFifth;
     }
 }
 

@@ -1,3 +1,5 @@
+#include "lists/list_file.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -5,7 +7,6 @@
 #include <csignal>
 #include <filesystem>
 
-#include "lists/list_file.hpp"
 #include "support/temp_env.hpp"
 
 namespace orvel {
@@ -95,7 +96,7 @@ TEST(ListFile, ReplacingKeepsThePermissionsOfTheOldList) {
     WriteFile(path, "old\r\n");
     ::chmod(path.c_str(), 0600);
     ASSERT_TRUE(WriteListFile(path, {"new"}));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(ReadFile(path), "new\r\n");
@@ -114,7 +115,7 @@ TEST(ListFile, FullDiskLeavesTheOldListWhole) {
     WriteFile(path, old);
     const StringList big(200, std::string(50, 'w'));
 
-    struct rlimit saved{};
+    struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;

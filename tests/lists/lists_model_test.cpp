@@ -58,9 +58,8 @@ TEST(ListsModel, StartsWithTheDefaultEntriesSortedWithoutRegardToCase) {
     EXPECT_EQ(f[0], "$");
     EXPECT_EQ(f[1], "[TAI]");  // '[' comes before the letters once they are lowered
     EXPECT_EQ(f.back(), "xxx");
-    EXPECT_TRUE(std::is_sorted(f.begin(), f.end(), [](const auto& a, const auto& b) {
-        return CompareNoCase(a, b) < 0;
-    }));
+    EXPECT_TRUE(std::is_sorted(
+        f.begin(), f.end(), [](const auto& a, const auto& b) { return CompareNoCase(a, b) < 0; }));
     for (PersonalList l : {PersonalList::Protected, PersonalList::Overbid, PersonalList::Overtect})
         EXPECT_EQ(m.Entries(l), (StringList{"@example.com", "@example.net", "@example.org"}));
     for (Topic t : kTopics) EXPECT_TRUE(m.Dictionary(t).empty());
@@ -230,8 +229,8 @@ TEST(ListsModel, TextBoxAddsOnlyWhatTheListLacksIgnoringCase) {
         bool added;
     };
     const Case cases[] = {
-        {"lottery", true},  {"lottery", false}, {"LOTTERY", false}, {"sex", false},
-        {"Sex", false},     {"", false},        {" sex", true},      {"sex ", true},
+        {"lottery", true}, {"lottery", false}, {"LOTTERY", false}, {"sex", false},
+        {"Sex", false},    {"", false},        {" sex", true},     {"sex ", true},
     };
     ListsModel m;
     int refreshes = 0;
@@ -239,7 +238,8 @@ TEST(ListsModel, TextBoxAddsOnlyWhatTheListLacksIgnoringCase) {
     std::size_t count = m.Forbidden().size();
     for (const auto& c : cases) {
         const int before = refreshes;
-        EXPECT_EQ(m.AddFromTextBox(PersonalList::Forbidden, c.text), c.added) << "[" << c.text << "]";
+        EXPECT_EQ(m.AddFromTextBox(PersonalList::Forbidden, c.text), c.added)
+            << "[" << c.text << "]";
         if (c.added) ++count;
         EXPECT_EQ(m.Forbidden().size(), count);
         // An empty box refreshes the counters; a refused text does not.
@@ -310,9 +310,7 @@ TEST(ListsModel, RemoveSelectedDeletesEveryValidSelectedEntry) {
         StringList left;
     };
     const Case cases[] = {
-        {{}, {"a", "b", "c", "d"}},
-        {{0}, {"b", "c", "d"}},
-        {{3, 0, 2}, {"b"}},
+        {{}, {"a", "b", "c", "d"}},   {{0}, {"b", "c", "d"}}, {{3, 0, 2}, {"b"}},
         {{1, 1, 9}, {"a", "c", "d"}},  // repeated and out-of-range indices are ignored
         {{0, 1, 2, 3}, {}},
     };
@@ -343,8 +341,12 @@ TEST(ListsModel, DropMovesWhatTheTargetLacksAndKeepsTheRestSelected) {
          {"alpha", "BETA", "gamma"},
          {0}},
         // Entries that stay shift up past the moved ones.
-        {{"a", "b", "c", "d", "e"}, {"B", "D"}, {0, 1, 2, 3}, {"b", "d", "e"},
-         {"a", "B", "c", "D"}, {0, 1}},
+        {{"a", "b", "c", "d", "e"},
+         {"B", "D"},
+         {0, 1, 2, 3},
+         {"b", "d", "e"},
+         {"a", "B", "c", "D"},
+         {0, 1}},
         // Two equal entries selected: the first to move makes the other a duplicate.
         {{"x", "X"}, {}, {0, 1}, {"x"}, {"X"}, {0}},
         {{"a"}, {"z"}, {}, {"a"}, {"z"}, {}},
@@ -353,7 +355,8 @@ TEST(ListsModel, DropMovesWhatTheTargetLacksAndKeepsTheRestSelected) {
         ListsModel m;
         m.SetEntries(PersonalList::Forbidden, c.source);
         m.SetEntries(PersonalList::Protected, c.target);
-        const auto kept = m.DropEntries(PersonalList::Forbidden, PersonalList::Protected, c.selected);
+        const auto kept =
+            m.DropEntries(PersonalList::Forbidden, PersonalList::Protected, c.selected);
         EXPECT_EQ(m.Forbidden(), c.sourceAfter);
         EXPECT_EQ(m.Protected(), c.targetAfter);
         EXPECT_EQ(kept, c.stillSelected);

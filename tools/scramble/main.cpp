@@ -72,8 +72,9 @@ std::string Source(const std::vector<Item>& items) {
     o << "}  // namespace\n\nconst ResourceSet& EmbeddedResources() {\n"
          "    static const ResourceSet set({\n";
     for (std::size_t k = 0; k < items.size(); ++k)
-        o << "        {\"" << items[k].name << "\", std::string_view(reinterpret_cast<const char*>(kData"
-          << k << "), " << items[k].bytes.size() << ")},\n";
+        o << "        {\"" << items[k].name
+          << "\", std::string_view(reinterpret_cast<const char*>(kData" << k << "), "
+          << items[k].bytes.size() << ")},\n";
     o << "    });\n    return set;\n}\n\n}  // namespace orvel\n";
     return o.str();
 }
