@@ -1,0 +1,508 @@
+#include "cycle/check_cycle.hpp"
+
+#include <exception>
+
+#include "cycle/cycle_options.hpp"
+#include "platform/paths.hpp"
+
+namespace orvel {
+
+namespace {
+
+// Clears a mark on every way out of a scope, exceptions included: a check
+// that fails half-way must leave the program able to start the next one.
+class MarkGuard {
+  public:
+    explicit MarkGuard(bool& mark) : mark_(mark) { mark_ = true; }
+    ~MarkGuard() { mark_ = false; }
+    MarkGuard(const MarkGuard&) = delete;
+    MarkGuard& operator=(const MarkGuard&) = delete;
+
+  private:
+    bool& mark_;
+};
+
+std::string Label(int account) { return "#" + std::to_string(account + 1); }
+
+}  // namespace
+
+CheckCycle::CheckCycle(Ports ports)
+    : center(ports.options, ports.analysis, ports.accounts, ports.prompt, ports.desktop),
+      marks(center, ports.templates, ports.prompt),
+      appPath(GetAppPath()),
+      quarantineFolder(QuarantineFolder()),
+      p_(ports) {
+    center.progress = [this](const std::string& text, int kind) {
+        DisplayProgressMessage(text, kind);
+    };
+    p_.pop.onAfterRetrieve = [this] { TavPOP1AfterRetrieve(); };
+    p_.pop.onError = [this](int error, const std::string& msg) { TavPOP1Error(error, msg); };
+    p_.pop.onIncrementalStep = [this] {
+        ++delivery.progressPos;
+        DeliveryChanged();
+    };
+    timer.intervalMs = int64_t{p_.options.settings.time_bar} * 60000;
+    p_.pop.SetIncremental(p_.options.bouncing.incremental_delivery);
+}
+
+void CheckCycle::CreateAllMsgLists() {
+    lists_.clear();
+    for (int i = 0; i < p_.accounts.Count(); ++i) lists_.push_back(std::make_unique<TTavMsgList>());
+}
+
+TTavMsgList* CheckCycle::AccountList(int account) {
+    if (account < 0) return nullptr;
+    // Accounts added after start get their list on first use.
+    while (static_cast<std::size_t>(account) >= lists_.size())
+        lists_.push_back(std::make_unique<TTavMsgList>());
+    return lists_[static_cast<std::size_t>(account)].get();
+}
+
+void CheckCycle::DeliveryChanged() { p_.desktop.DeliveryWindowChanged(); }
+
+void CheckCycle::DisplayProgressMessage(const std::string& text, int kind) {
+    const std::string shown = " " + text;
+    switch (kind) {
+        case 0:
+            delivery.lblProgress = shown;
+            break;
+        case 1:
+            delivery.lbaccounstats = shown;
+            break;
+        default:
+            if (int f = delivery.queue.Focused(); f >= 0)
+                delivery.queue[static_cast<std::size_t>(f)].SetSubItem(1, shown);
+            break;
+    }
+    p_.desktop.ShowProgress(kind, shown);
+    DeliveryChanged();
+}
+
+bool CheckCycle::IsAccountDataOK() const {
+    const AccountFields f = p_.accounts.Shown();
+    return !f.postOffice.empty() && !f.user.empty() && !f.password.empty();
+}
+
+int CheckCycle::QueueAccount(std::size_t row) const {
+    try {
+        return std::stoi(delivery.queue[row].caption) - 1;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// ---------------------------------------------------------------- the queue
+
+void CheckCycle::AddQueueRow(int account) {
+    ListRow& row = delivery.queue.Add();
+    row.caption = std::to_string(account + 1);
+    row.image = 8;
+    row.subItems = {"-+-", "-+-"};
+}
+
+void CheckCycle::BuildPOPQueue() {
+    const int n = p_.accounts.Count();
+    int ticked = 0;
+    for (int i = 0; i < n; ++i) ticked += p_.accounts.Included(i) ? 1 : 0;
+    p_.desktop.SetCurrentAccountCaption("Profile: " + p_.accounts.ProfileName() +
+                                        " - Account: " + p_.accounts.Shown().fullAddress);
+    if (ticked == 0) {
+        p_.prompt.Message("At least one account must be checked!");
+        p_.desktop.ShowFirstSettingsPage();
+        return;
+    }
+
+    const int remembered = p_.accounts.Active();
+    center.ClearLists();
+    center.ClearallMsgLists();
+    center.Updateheaders();
+    p_.desktop.ClearStatus();
+    delivery.queue.Clear();
+    p_.desktop.ClearViewer();
+    center.listFilling = true;
+
+    if (nextAccountRequest) {
+        nextAccountRequest = false;
+        for (int step = 1; step <= n; ++step) {
+            const int i = ((remembered < 0 ? -1 : remembered) + step) % n;
+            if (!p_.accounts.Included(i)) continue;
+            p_.accounts.Activate(i);
+            AddQueueRow(i);
+            break;
+        }
+    } else if (singleAccountRequest) {
+        singleAccountRequest = false;
+        if (p_.accounts.Active() >= 0) AddQueueRow(p_.accounts.Active());
+    } else {
+        switch (p_.options.bouncing.all_or_selected) {
+            case config::kAllSimultaneously:
+            case config::kSelectedSimultaneously: {
+                const bool all = p_.options.bouncing.all_or_selected == config::kAllSimultaneously;
+                for (int i = 0; i < n; ++i) {
+                    if (!all && !p_.accounts.Included(i)) continue;
+                    AddQueueRow(i);
+                    if (remembered >= 0) p_.accounts.Activate(remembered);
+                }
+                break;
+            }
+            case config::kAllOneByOne: {
+                const int next = (remembered + 1) % n;
+                p_.accounts.Activate(next);
+                AddQueueRow(next);
+                break;
+            }
+            default:
+                for (int step = 1; step <= n; ++step) {
+                    const int i = ((remembered < 0 ? -1 : remembered) + step) % n;
+                    if (!p_.accounts.Included(i)) continue;
+                    p_.accounts.Activate(i);
+                    AddQueueRow(i);
+                    break;
+                }
+                break;
+        }
+    }
+    center.listFilling = false;
+    DeliveryChanged();
+}
+
+// ---------------------------------------------------------------- the check
+
+void CheckCycle::RetrieveMail() {
+    p_.desktop.RestoreCaption();
+    if (p_.pop.Connected() || busy) {
+        // A second check inside a running one would empty the lists that the
+        // running one is filling: only show what runs (there is nothing to
+        // show while the window is in the tray).
+        if (!p_.desktop.HiddenInTray()) ShowDelivery();
+        return;
+    }
+    p_.desktop.SetCommandsEnabled(false);
+    {
+        MarkGuard guard(busy);
+        center.interact.Clear();
+        delivery.queue.Clear();
+        delivery.queue.columnWidths = {40, 200, 225};
+        BuildPOPQueue();
+        delivery.autoClose = p_.options.settings.hide_delivery_screen;
+        messagesCounted = 0;
+        if (!p_.desktop.HiddenInTray()) ShowDelivery();
+        VisitAccounts();
+    }
+    EndOfCheck();
+}
+
+void CheckCycle::VisitAccounts() {
+    for (std::size_t row = 0; row < delivery.queue.Count(); ++row) {
+        if (!delivery.cancelAllEnabled) {
+            busy = false;
+            delivery.cancelAllEnabled = delivery.skipOneEnabled = true;
+            DeliveryChanged();
+            break;
+        }
+        if (!delivery.skipOneEnabled) continue;
+        bool goOn = true;
+        try {
+            goOn = VisitRow(row);
+        } catch (const std::exception&) {
+            // A misuse of the client (an operation on a closed connection)
+            // ends this account only.
+            if (p_.pop.Connected()) p_.pop.Disconnect();
+            fetching_ = nullptr;
+        }
+        if (!goOn) break;
+    }
+
+    if (!center.Empty() && p_.options.settings.bring_window_to_front)
+        p_.desktop.ShowMainWindow(!p_.desktop.ViewerShowsMessage());
+
+    const int active = p_.accounts.Active();
+    if (delivery.queue.Count() == 1)
+        p_.desktop.SetSectionHeader(p_.accounts.Shown().fullAddress + " [" + Label(active) + "]");
+    else
+        p_.desktop.SetSectionHeader("Current Profile: " + p_.accounts.ProfileName());
+    busy = false;
+    delivery.cancelAllEnabled = delivery.skipOneEnabled = true;
+    delivery.progressMax = 1;
+    delivery.progressPos = 1;
+    DisplayProgressMessage("Number of Accounts: " + std::to_string(delivery.queue.Count()), 0);
+    DisplayProgressMessage(std::to_string(messagesCounted) + " msg(s) analyzed!", 1);
+    if (delivery.autoClose) HideDelivery();
+}
+
+bool CheckCycle::VisitRow(std::size_t row) {
+    const int account = QueueAccount(row);
+    p_.desktop.SetSectionImage(13);
+    delivery.queue.Focus(static_cast<int>(row));
+    p_.accounts.Activate(account);
+    p_.desktop.SetTrayAnimation(true);
+    SetTimerEnabled(false);
+    p_.desktop.SetBusyCursor(true);
+    p_.desktop.ClearStatus();
+    const AccountFields shown = p_.accounts.Shown();
+    p_.desktop.SetSectionHeader(shown.fullAddress + " [" + Label(account) + "]");
+    ListRow& r = delivery.queue[row];
+    r.SetSubItem(0, shown.fullAddress);
+    DeliveryChanged();
+
+    if (shown.postOffice.empty()) {
+        r.SetSubItem(1, "No Data!");
+        p_.prompt.Message("You need to input your account details!");
+        p_.desktop.ShowOptionsPage();
+        delivery.queue[row].SetSubItem(1, "Not enough data for connection!");
+        Doendretrieval();
+        return false;
+    }
+
+    p_.pop.SetServer(shown.postOffice, shown.user, shown.password);
+    if (!IsAccountDataOK()) {
+        DisplayProgressMessage("Insufficient Data!", 2);
+        return true;
+    }
+    DisplayProgressMessage("Requesting Authorization...", 2);
+    p_.desktop.SetTrayHint("Brennix' Orvel: " + shown.fullAddress);
+    DisplayProgressMessage("Account " + shown.fullAddress, 0);
+    DisplayProgressMessage("Please wait...", 1);
+
+    if (!p_.pop.Connect()) {
+        DisplayProgressMessage("Connect failed... Please retry later!", 2);
+        p_.pop.Disconnect();
+        return true;
+    }
+    if (!p_.pop.Login()) {
+        DisplayProgressMessage("Unauthorized access...", 2);
+        p_.pop.Disconnect();
+        return true;
+    }
+
+    p_.pop.ReadStat();
+    const int count = p_.pop.MsgCount();
+    const std::size_t rows = delivery.queue.Count();
+    delivery.caption = "Orvel -- Retrieving Email on " + std::to_string(rows) +
+                       (rows == 1 ? " Account" : " Accounts");
+    DisplayProgressMessage("Retrieving List", 2);
+    delivery.progressMax = count > 0 ? count : 1;
+    messagesCounted += count;
+    DisplayProgressMessage(std::to_string(count) + " msg(s) in Mail Drop", 1);
+    delivery.queue[row].image = count > 0 ? 11 : 10;
+    p_.desktop.SetSectionImage(count > 0 ? 11 : 10);
+    DisplayProgressMessage("Messages: " + std::to_string(count), 1);
+    DisplayProgressMessage(shown.fullAddress + " [" + std::to_string(count) + " Messages]", 0);
+
+    TTavMsgList& list = *AccountList(account);
+    list.AccountAddress = shown.fullAddress;
+    fetching_ = &list;
+    lastProcessed_ = nullptr;
+    p_.pop.SetIncremental(p_.options.bouncing.incremental_delivery);
+    p_.pop.RetrieveAllMessages(list, LinesForLevel(p_.options.settings.surveillance_level));
+
+    Tavpop1OnDisconnect();
+    fetching_ = nullptr;
+    p_.pop.Disconnect();
+
+    if (list.Count() > 0)
+        p_.desktop.ViewerToFirst();
+    else
+        DisplayProgressMessage(p_.options.bouncing.incremental_delivery
+                                   ? "Mail-box has nothing new!"
+                                   : "Mail-box is empty!",
+                               2);
+    DisplayProgressMessage("[" + Label(account) + "] " + shown.fullAddress + " verified... ", 0);
+    delivery.queue[row].SetSubItem(1, std::to_string(count) + " msg(s) analyzed!");
+    p_.pump.ProcessEvents();
+    delivery.skipOneEnabled = true;
+    DeliveryChanged();
+    return true;
+}
+
+void CheckCycle::EndOfCheck() {
+    if (p_.options.settings.automatic_deletion) btndeleteClick();
+    if (p_.options.settings.auto_adjust_timer) {
+        // Milliseconds as the timer holds them: a signed 32-bit number.
+        const auto v = static_cast<int32_t>(static_cast<uint32_t>(messagesCounted) * 10000u);
+        if (v >= 0 && timer.intervalMs < v) SetTimerInterval(v);
+    }
+    Doendretrieval();
+    p_.desktop.ArrangeToolbars();
+    if (!center.interact.Empty()) p_.desktop.ShowInteractiveWindow();
+}
+
+void CheckCycle::Timer1Timer() {
+    RetrieveMail();
+    SetTimerInterval(int64_t{p_.options.settings.time_bar} * 60000);
+}
+
+void CheckCycle::GetNextAccount1Click() {
+    p_.desktop.RestoreCaption();
+    nextAccountRequest = true;
+    Timer1Timer();
+}
+
+void CheckCycle::MnsubAccountsClick(int account) {
+    p_.accounts.Activate(account);
+    singleAccountRequest = true;
+    RetrieveMail();
+}
+
+// ------------------------------------------------- per-message processing
+
+void CheckCycle::ProcessMessage(TTavMsgList& list, TTavMsg& m, bool fromDisconnect) {
+    lastProcessed_ = &m;
+    m.AccountAddress = list.AccountAddress;
+    p_.analysis.Analyze(m, p_.options.settings.surveillance_level);
+    const std::size_t k = center.Append(&list, &m);
+    center.Doendoperation(static_cast<int>(k), list);
+    center.CountHeaders();
+    const std::string size = std::to_string(list.Count());
+    DisplayProgressMessage("Msg " + size + "/Analysis complete", fromDisconnect ? 1 : 2);
+    delivery.progressPos = static_cast<int>(list.Count()) + (center.Count() > 3 ? 1 : 0);
+    const std::string fetching = "Retrieving Email #" + std::to_string(list.Count() + 1) + "/" +
+                                 std::to_string(p_.pop.MsgCount());
+    if (!fromDisconnect) {
+        delivery.lbaccounstats = fetching;
+    } else {
+        DisplayProgressMessage(std::to_string(center.Count()) + " Analyzed for all...", 0);
+        DisplayProgressMessage(fetching, 1);
+    }
+    DeliveryChanged();
+}
+
+void CheckCycle::TavPOP1AfterRetrieve() {
+    // The client adds a message to the list only after this event, so the
+    // message to process now is the one before it: the last of the list.
+    if (!fetching_ || fetching_->Count() == 0) return;
+    TTavMsg* last = fetching_->GetItem(fetching_->Count() - 1);
+    if (last == lastProcessed_) return;
+    ProcessMessage(*fetching_, *last, false);
+}
+
+void CheckCycle::Tavpop1OnDisconnect() {
+    if (fetching_ && fetching_->Count() > 0) {
+        TTavMsg* last = fetching_->GetItem(fetching_->Count() - 1);
+        if (last != lastProcessed_) ProcessMessage(*fetching_, *last, true);
+    }
+    DisplayProgressMessage("Number of Accounts: " + std::to_string(delivery.queue.Count()), 0);
+    DisplayProgressMessage("Total Number of Messages: " + std::to_string(center.Count()), 1);
+}
+
+void CheckCycle::TavPOP1Error(int /*error*/, const std::string& msg) {
+    DisplayProgressMessage("Error/" + msg, 2);
+    Doendretrieval();
+}
+
+void CheckCycle::Doendretrieval() {
+    p_.desktop.SetBusyCursor(false);
+    center.Updateheaders();
+    SetTimerEnabled(true);
+    IdleLook();
+}
+
+void CheckCycle::IdleLook() {
+    p_.desktop.SetTrayAnimation(false);
+    const int image = (center.lvin.Empty() && center.lvout.Empty()) ? 10 : 11;
+    p_.desktop.SetTrayImage(image);
+    p_.desktop.SetSectionImage(image);
+}
+
+int CheckCycle::something2delete() {
+    int marked = 0;
+    for (std::size_t i = center.Count(); i-- > 0;) {
+        const TTavMsg* m = center.Entry(i).message;
+        if (m->CheckforDeletion)
+            ++marked;
+        else
+            p_.pop.AddKnownUIDL(m->UIDL);
+    }
+    return marked;
+}
+
+// ------------------------------------------------- the delivery window
+
+void CheckCycle::BtnCancelClick() {
+    p_.pop.Abort();
+    Doendretrieval();
+    p_.desktop.ClearStatus();
+}
+
+void CheckCycle::CancelAllClick() {
+    BtnCancelClick();
+    delivery.cancelAllEnabled = delivery.skipOneEnabled = false;
+    if (int f = delivery.queue.Focused(); f >= 0)
+        delivery.queue[static_cast<std::size_t>(f)].SetSubItem(1, "All deliveries cancelled");
+    DeliveryChanged();
+}
+
+void CheckCycle::SkipOneClick() {
+    BtnCancelClick();
+    delivery.skipOneEnabled = false;
+    if (int f = delivery.queue.Focused(); f >= 0)
+        delivery.queue[static_cast<std::size_t>(f)].SetSubItem(1, "Current operation cancelled");
+    DeliveryChanged();
+}
+
+void CheckCycle::HideDelivery() {
+    delivery.visible = false;
+    delivery.cancelAllEnabled = delivery.skipOneEnabled = true;
+    DeliveryChanged();
+}
+
+void CheckCycle::CloseDelivery() {
+    HideDelivery();
+    delivery.queue.Clear();
+    DeliveryChanged();
+}
+
+void CheckCycle::ShowDelivery() {
+    delivery.visible = true;
+    DeliveryChanged();
+}
+
+void CheckCycle::SetAutoClose(bool on) {
+    delivery.autoClose = on;
+    p_.options.settings.hide_delivery_screen = on;
+    DeliveryChanged();
+}
+
+// ------------------------------------------------- delivery mode
+
+void CheckCycle::Incremental1Click() {
+    p_.options.bouncing.incremental_delivery = true;
+    p_.pop.SetIncremental(true);
+    p_.desktop.ShowDeliveryMode(true);
+}
+
+void CheckCycle::Complete1Click() {
+    p_.options.bouncing.incremental_delivery = false;
+    p_.pop.SetIncremental(false);
+    p_.desktop.ShowDeliveryMode(false);
+}
+
+void CheckCycle::Deleteincrementalref1Click() { p_.pop.ClearKnownUIDLs(); }
+
+// ------------------------------------------------- the timer
+
+void CheckCycle::TrackBar1Change(int minutes) {
+    p_.options.settings.time_bar = minutes;
+    SetTimerInterval(int64_t{minutes} * 60000);
+}
+
+void CheckCycle::SetTimerEnabled(bool on) {
+    if (on && !timer.enabled)
+        timer.due = p_.clock.Now() + std::chrono::milliseconds(timer.intervalMs);
+    timer.enabled = on;
+}
+
+void CheckCycle::SetTimerInterval(int64_t ms) {
+    // Setting the interval restarts a running timer, as a window timer does.
+    timer.intervalMs = ms;
+    if (timer.enabled) timer.due = p_.clock.Now() + std::chrono::milliseconds(ms);
+}
+
+bool CheckCycle::PollTimer() {
+    if (!timer.enabled || p_.clock.Now() < timer.due) return false;
+    timer.due = p_.clock.Now() + std::chrono::milliseconds(timer.intervalMs);
+    Timer1Timer();
+    return true;
+}
+
+}  // namespace orvel

@@ -1,0 +1,163 @@
+// The check cycle: the account queue, the visit of each account over the
+// POP3 client, the per-message processing, the check timer, "Skip One" and
+// "Cancel All", and the deletion pass with its log and quarantine.
+//
+// Single-threaded. Re-entry is guarded by the busy mark; the POP3 client
+// pumps events between socket calls, so the delivery window's buttons (the
+// Skip/Cancel/Hide methods here) can run in the middle of a visit.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/options.hpp"
+#include "cycle/cycle_ports.hpp"
+#include "cycle/desktop.hpp"
+#include "cycle/list_model.hpp"
+#include "cycle/marks.hpp"
+#include "cycle/message_center.hpp"
+#include "cycle/pop_port.hpp"
+#include "cycle/safe_file.hpp"
+#include "mail/tav_msg.hpp"
+#include "platform/clock.hpp"
+#include "platform/event_pump.hpp"
+#include "platform/prompt.hpp"
+
+namespace orvel {
+
+// The delivery window TFrmWait as a model.
+struct DeliveryWindow {
+    bool visible = false;
+    std::string caption = "Brennix' Orvel... Retrieving Email List";
+    std::string lblProgress = "Please wait while OrvelGuard! connects to your server...";
+    std::string lbaccounstats = "Current account:";
+    int progressMax = 1;
+    int progressPos = 0;
+    ListModel queue;  // LVWaitAccounts: caption, "Full Address", "Message Processing"
+    // The two cancel requests live in the buttons' enabled state.
+    bool cancelAllEnabled = true;
+    bool skipOneEnabled = true;
+    bool autoClose =
+        true;  // "Close this window automatically after each delivery or deletion operation"
+};
+
+// The check timer Timer1, run from the injected clock.
+struct CheckTimer {
+    bool enabled = false;
+    int64_t intervalMs = 180000;
+    std::chrono::system_clock::time_point due{};
+};
+
+class CheckCycle {
+  public:
+    struct Ports {
+        config::Options& options;
+        AccountsPort& accounts;
+        AnalysisPort& analysis;
+        PopPort& pop;
+        TemplatesPort& templates;
+        BouncePort& bounce;
+        Prompt& prompt;
+        CycleDesktop& desktop;
+        Clock& clock;
+        EventPump& pump;
+    };
+
+    explicit CheckCycle(Ports ports);
+    CheckCycle(const CheckCycle&) = delete;
+    CheckCycle& operator=(const CheckCycle&) = delete;
+
+    MessageCenter center;
+    Marks marks;
+    DeliveryWindow delivery;
+    CheckTimer timer;
+
+    // Program folder (deletion log) and quarantine folder, both ending with "/".
+    std::string appPath;
+    std::string quarantineFolder;
+    // How files are written (tests give one that fails after N bytes).
+    ByteWriter writer;
+
+    // Marks and counters.
+    bool busy = false;
+    bool deleting = false;
+    int messagesCounted = 0;
+    bool nextAccountRequest = false;
+    bool singleAccountRequest = false;
+    // Rows of the deletion report, added by each deletion, emptied by the report.
+    StringList deletionReportRows;
+
+    // One empty message list per configured account, in account order.
+    void CreateAllMsgLists();
+    TTavMsgList* AccountList(int account);
+
+    // ---- The check
+    void RetrieveMail();
+    void Timer1Timer();
+    void GetNextAccount1Click();
+    void MnsubAccountsClick(int account);
+    void BuildPOPQueue();
+    void DisplayProgressMessage(const std::string& text, int kind);
+    bool IsAccountDataOK() const;
+    void Doendretrieval();
+    int something2delete();
+
+    // ---- The delivery window's controls
+    void CancelAllClick();  // "Cancel All"
+    void SkipOneClick();    // "Skip One"
+    void HideDelivery();    // "Hide", or any other way of hiding it
+    void CloseDelivery();   // closing also empties the queue
+    void ShowDelivery();
+    void SetAutoClose(bool on);  // the window's check box, copied to the option
+
+    // ---- Delivery mode and the incremental reference
+    void Incremental1Click();
+    void Complete1Click();
+    void Deleteincrementalref1Click();
+
+    // ---- Timer
+    // "Time between checks" changed: the interval follows it.
+    void TrackBar1Change(int minutes);
+    void SetTimerEnabled(bool on);
+    void SetTimerInterval(int64_t ms);
+    // Runs Timer1Timer when the timer is due; true when it ran.
+    bool PollTimer();
+
+    // ---- Deletion
+    void btndeleteClick();
+
+    // ---- Quarantine
+    void tlbtnClearMQEClick();
+    // Start-up: "Clear MQE" when the folder holds more files than the log may.
+    void QuarantineCountCheck();
+
+  private:
+    Ports p_;
+    std::vector<std::unique_ptr<TTavMsgList>> lists_;
+    // The account being fetched, and the last of its messages processed.
+    TTavMsgList* fetching_ = nullptr;
+    const TTavMsg* lastProcessed_ = nullptr;
+
+    void AddQueueRow(int account);
+    void VisitAccounts();
+    // One account of the check; false when the loop must end.
+    bool VisitRow(std::size_t row);
+    void BtnCancelClick();
+    void ProcessMessage(TTavMsgList& list, TTavMsg& m, bool fromDisconnect);
+    void TavPOP1AfterRetrieve();
+    void Tavpop1OnDisconnect();
+    void TavPOP1Error(int error, const std::string& msg);
+    void EndOfCheck();
+    void IdleLook();
+
+    void GoDeleteThemAll();
+    bool DeleteInAccount(std::size_t row, class DeletionPass& pass);
+    void ClearMessageLists();
+    void DeliveryChanged();
+    int QueueAccount(std::size_t row) const;
+};
+
+}  // namespace orvel

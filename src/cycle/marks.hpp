@@ -1,0 +1,91 @@
+// Deletion and bounce marks on the message center: the list commands, the
+// template menus, the viewer's mark buttons, and moving entries between the
+// two lists. Every change of a mark sets the entry's icon to the new marker
+// code; an entry's check box shows the deletion mark.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cycle/cycle_ports.hpp"
+#include "cycle/message_center.hpp"
+#include "platform/prompt.hpp"
+
+namespace orvel {
+
+// The items of one template submenu: captions in selector order, the
+// selected template checked.
+struct TemplateMenu {
+    struct Item {
+        std::string caption;
+        int position = 0;  // the item's position in the submenu
+        bool checked = false;
+    };
+    std::vector<Item> items;
+};
+
+struct TemplateMenus {
+    bool built = false;               // false without a current list view
+    bool viewMessageVisible = false;  // "&View Message" shows only on the Message Center page
+    TemplateMenu reject;              // "Bounce using &following template..."
+    TemplateMenu heavy;               // "Send &heavyweight notice"
+    TemplateMenu complaint;           // "Send &complaint"
+};
+
+// The viewer's markers bar, and its verdict panel click.
+enum class ViewerButton { DnoB, DnB, BnoD, NoDB, ReasonPanel };
+
+// What the viewer shows after a mark operation.
+struct ViewerMarkState {
+    bool done = false;  // false when the viewer had no message
+    bool deletion = false;
+    bool bounce = false;
+    bool panelRed = false;                         // light red when D, money green otherwise
+    ViewerButton downButton = ViewerButton::NoDB;  // the markers button that is down
+    std::string bounceCaption;                     // "Bounced" / "Safe" (bounce toggle)
+    int bounceImage = -1;                          // 13 / 14 (bounce toggle)
+};
+
+class Marks {
+  public:
+    Marks(MessageCenter& center, TemplatesPort& templates, Prompt& prompt);
+
+    // List commands on the selected entries of the current list view.
+    void Deleteall1Click();         // "D no B", "&Delete selected", "Delete all"
+    void Unmarkall1Click();         // "&Unmark selected for deletion", "Unmark all"
+    void Bouncedefault1Click();     // "B no D", "&Bounce selected (default template)"
+    void UnBounceselected1Click();  // "Unmark &selected for bouncing"
+    void tlbtnDelBncClick();        // "D'n'B"
+    void tlbtnunbundClick();        // "no D/B"
+    void BounceAll();               // every entry of the view, selected or not
+    void UnbounceAll();
+
+    // The popup's template submenus, rebuilt each time it opens.
+    TemplateMenus popmnlvinoutPopup(bool messageCenterShown) const;
+    // A template chosen from a submenu: it becomes the current one of its kind
+    // and the selected entries are marked for bouncing with it.
+    void bouncemenu(TemplateKind kind, int position);
+
+    // The viewer's marks on the message at `viewerIndex` (below 0: no message).
+    ViewerMarkState tbtnviewdelClick(int viewerIndex, ViewerButton button);
+    ViewerMarkState tlbtnbounceClick(int viewerIndex);
+
+    // Drag and drop: moves the selected entries of `source` to the end of
+    // `target`, flipping each message's deletion mark.
+    void lvoutDragDrop(ListView source, ListView target);
+
+  private:
+    MessageCenter& center_;
+    TemplatesPort& templates_;
+    Prompt& prompt_;
+
+    // The current list view, or null after "Select Message first!" (when `warn`).
+    ListModel* CurrentView(bool warn);
+    void SetDeletion(ListRow& row, TTavMsg& m, bool on);
+    void SetBounce(ListRow& row, TTavMsg& m, bool on, TemplateKind kind);
+    template <class F>
+    void ForSelected(ListModel& view, F f);
+    ListRow* RowOf(int index);
+};
+
+}  // namespace orvel

@@ -1,0 +1,185 @@
+#include "cycle/message_center.hpp"
+
+#include <charconv>
+
+namespace orvel {
+
+namespace {
+
+std::string Plural(std::size_t n, const std::string& one, const std::string& many) {
+    return n < 2 ? one : many;
+}
+
+}  // namespace
+
+MessageCenter::MessageCenter(const config::Options& options, AnalysisPort& analysis,
+                             AccountsPort& accounts, Prompt& prompt, CycleDesktop& desktop)
+    : options_(options),
+      analysis_(analysis),
+      accounts_(accounts),
+      prompt_(prompt),
+      desktop_(desktop) {
+    deleteUnticked = options.settings.delete_unticked_interactive;
+}
+
+std::size_t MessageCenter::Append(TTavMsgList* list, TTavMsg* message) {
+    global_.push_back({list, message});
+    return global_.size() - 1;
+}
+
+void MessageCenter::ClearallMsgLists() {
+    global_.clear();
+    current_ = -1;
+}
+
+TTavMsg* MessageCenter::MutterGetItem(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= global_.size()) return nullptr;
+    current_ = index;
+    return global_[static_cast<std::size_t>(index)].message;
+}
+
+TTavMsg* MessageCenter::Current() const {
+    if (current_ < 0 || static_cast<std::size_t>(current_) >= global_.size()) return nullptr;
+    return global_[static_cast<std::size_t>(current_)].message;
+}
+
+TTavMsg* MessageCenter::MessageOf(const ListRow& row) const {
+    std::size_t index = 0;
+    const char* b = row.caption.data();
+    const char* e = b + row.caption.size();
+    auto [p, ec] = std::from_chars(b, e, index);
+    if (ec != std::errc() || p != e || index >= global_.size()) return nullptr;
+    return global_[index].message;
+}
+
+ListModel* MessageCenter::View(ListView v) {
+    if (v == ListView::In) return &lvin;
+    if (v == ListView::Out) return &lvout;
+    return nullptr;
+}
+
+void MessageCenter::ClearLists() {
+    lvin.Clear();
+    lvout.Clear();
+    desktop_.ListsChanged();
+}
+
+void MessageCenter::Doendoperation(int index, TTavMsgList& list) {
+    (void)list;
+    TTavMsg* m = MutterGetItem(index);
+    if (!m) return;
+    // Steps 1 to 10: the final score, the deletion mark and the target list.
+    const VerdictResult verdict = analysis_.Verdict(*m, options_.settings.display_info);
+    m->WhichListView = verdict.filtered;
+    const bool toSpam = !verdict.filtered;
+
+    listFilling = true;
+    ListRow& row = (toSpam ? lvout : lvin).Add();
+
+    if (options_.IsOptionChecked("Please ask me")) {
+        const bool doubtful = m->Percentage >= 30 && !m->CheckforDeletion;
+        const bool newsletter = m->CheckforDeletion && analysis_.IsKnownNewsletter(m->Subject) &&
+                                m->Reason.find("OVERBID") == std::string::npos &&
+                                m->Reason.find("|Ref. spammer|") == std::string::npos;
+        if (doubtful || newsletter) {
+            ListRow& ask = interact.Add();
+            ask.caption = m->Subject;
+            ask.subItems = {m->From, m->Reason, std::to_string(index)};
+        }
+    }
+
+    row.checked = m->CheckforDeletion;
+    row.caption = std::to_string(index);
+    row.subItems = {m->AccountAddress,
+                    verdict.comment,
+                    m->Subject,
+                    m->From,
+                    std::to_string(CountRecipients(m->SendTo)),
+                    std::to_string(CountRecipients(m->CC)),
+                    std::to_string(SizeInKB(m->Size)),
+                    analysis_.ShortDate(m->Date),
+                    std::to_string(m->Attachments.Count()) + " Attach."};
+    listFilling = false;
+
+    row.image = analysis_.MarkerIndex(*m);
+    Unsubscribe(*m);
+
+    const std::string word = analysis_.HasDangerousAttachment(*m) ? "Virus?" : "A";
+    for (std::size_t i = 0; i < m->Attachments.Count(); ++i) row.subItems.push_back(word);
+
+    desktop_.ListsChanged();
+    if (progress) {
+        progress("Account " + accounts_.Shown().fullAddress + " checked...", 0);
+        progress(std::to_string(lvin.Count()) + " message(s) kept & " +
+                     std::to_string(lvout.Count()) + " message(s) discarded",
+                 1);
+    }
+}
+
+void MessageCenter::Unsubscribe(const TTavMsg& m) {
+    const config::BouncingValues& b = options_.bouncing;
+    if (!b.automatic_unsubscribing || !b.unsubscribing_with_permission) return;
+    if (!m.CheckforDeletion || m.Unsubstrings.Empty()) return;
+    for (const std::string& link : m.Unsubstrings) {
+        if (prompt_.AskYesNo("Unsubscribe with following link?\r" + link) && IsOpenableLink(link))
+            desktop_.OpenUrl(link);
+        if (b.auto_copy_to_clipboard) desktop_.SetClipboard(accounts_.Shown().fullAddress);
+    }
+}
+
+bool IsOpenableLink(const std::string& link) {
+    const std::string_view l = TrimView(link);
+    return StartsWithNoCase(l, "http://") || StartsWithNoCase(l, "https://") ||
+           StartsWithNoCase(l, "mailto:");
+}
+
+void MessageCenter::CountHeaders() {
+    outHeader = "Unauthorized: " + std::to_string(lvout.Count()) + " message(s)";
+    inHeader = "Legitimate: " + std::to_string(lvin.Count()) + " message(s)";
+}
+
+void MessageCenter::Updateheaders() {
+    desktop_.ShowBalloon({}, {}, 3000);
+    desktop_.SetBusyCursor(false);
+    const std::size_t out = lvout.Count();
+    const std::size_t in = lvin.Count();
+    outHeader = "- OutBox: " + std::to_string(out) + " unauthorized " +
+                Plural(out, "message -", "messages -");
+    inHeader =
+        "- InBox: " + std::to_string(in) + " legitimate " + Plural(in, "message -", "messages -");
+    std::string title, text;
+    if ((out > 0 || in > 0) && !global_.empty()) {
+        text = std::to_string(global_.size()) +
+               " message(s) retrieved.\rUnauthorized: " + std::to_string(out) +
+               " - Legitimate: " + std::to_string(in) + "\rbrought to you by Brennix' Orvel \r" +
+               (options_.bouncing.incremental_delivery ? "(Incremental delivery)"
+                                                       : "(Complete delivery)");
+        const int method = options_.bouncing.all_or_selected;
+        title = (method == 0 || method == 2) ? "Profile: " + accounts_.ProfileName()
+                                             : accounts_.Shown().fullAddress;
+    }
+    desktop_.ShowBalloon(title, text, 3000);
+    desktop_.SetCommandsEnabled(true);
+}
+
+void MessageCenter::FormHide() {
+    bool marked = false;
+    for (const ListRow& row : interact) {
+        if (row.checked) {
+            analysis_.ProtectSender(row.SubItem(0));
+        } else if (deleteUnticked) {
+            ListRow byIndex;
+            byIndex.caption = row.SubItem(2);
+            if (TTavMsg* m = MessageOf(byIndex)) {
+                m->CheckforDeletion = true;
+                marked = true;
+            }
+        }
+    }
+    if (!marked) return;
+    for (ListRow& row : lvout)
+        if (const TTavMsg* m = MessageOf(row)) row.image = analysis_.MarkerIndex(*m);
+    desktop_.ListsChanged();
+}
+
+}  // namespace orvel

@@ -1,0 +1,49 @@
+// What the check cycle and the deletion need of the POP3 client.
+//
+// The controller talks to the client only through this port, so the
+// desktop, the command line and the tests all drive the same controller;
+// TavPopPort adapts the real client, the unit tests use a scripted fake.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "mail/tav_msg.hpp"
+
+namespace orvel {
+
+class PopPort {
+  public:
+    virtual ~PopPort() = default;
+
+    virtual void SetServer(const std::string& host, const std::string& user,
+                           const std::string& password) = 0;
+    // Both return false when the client's Failed mark is set afterwards.
+    virtual bool Connect() = 0;
+    virtual bool Login() = 0;
+    virtual void ReadStat() = 0;
+    virtual int MsgCount() const = 0;
+    virtual bool Connected() const = 0;
+    // Fetches the mailbox into `list` (cleared first); fires the callbacks below.
+    virtual void RetrieveAllMessages(TTavMsgList& list, int lines) = 0;
+    // The delete with the identity check. True only when the server accepted DELE.
+    virtual bool DeleteMessage(int number, const std::string& uidl) = 0;
+    virtual void Abort() = 0;
+    virtual void Disconnect() = 0;
+
+    // The incremental reference and its use.
+    virtual void SetIncremental(bool on) = 0;
+    virtual void AddKnownUIDL(const std::string& uidl) = 0;
+    virtual void ClearKnownUIDLs() = 0;
+    virtual StringList KnownUIDLs() const = 0;
+
+    // Bound by the controller: after a message has been fetched and parsed
+    // (before the client adds it to the list), on an error (number, text),
+    // and once per message offered in incremental mode.
+    std::function<void()> onAfterRetrieve;
+    std::function<void(int, const std::string&)> onError;
+    std::function<void()> onIncrementalStep;
+};
+
+}  // namespace orvel

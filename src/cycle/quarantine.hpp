@@ -1,0 +1,43 @@
+// The quarantine folder: excerpts of deleted messages (.eml files carrying
+// the analysis result), the deletion report rows that link to them, and the
+// count and clean-up of the folder's "*.eml" files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/text.hpp"
+#include "cycle/safe_file.hpp"
+#include "mail/tav_msg.hpp"
+
+namespace orvel {
+
+// A subject as a file-name part: its first 127 characters with the
+// characters that file systems, shells or URLs treat specially turned to "_".
+// The viewer and the reports name their files with it too.
+std::string SubjectToFileName(std::string_view subject);
+
+// "<[Brennix' Orvel Analysis: " + percentage + "% - " + reason + "]>".
+std::string AnalysisMarker(const TTavMsg& m);
+
+// Puts the marker into m.RawMail: after every "<BODY>", else before every
+// "</BODY>", else as a last line (tags matched in exact letter case).
+void InsertAnalysisMarker(TTavMsg& m);
+
+// folder + SubjectToFileName(subject) + "-" + n (without ".eml").
+std::string ExcerptBaseName(const std::string& folder, const std::string& subject, std::size_t n);
+
+// Writes m.RawMail (CR LF ends) as the excerpt of log line n; when that name
+// cannot be written, as folder + "ERRATUM-" + n + ".eml". Returns the path
+// written, or "" when neither could be written.
+std::string WriteExcerpt(const std::string& folder, const TTavMsg& m, std::size_t n,
+                         const ByteWriter& writer = {});
+
+// The deletion report row of a message whose excerpt is line n.
+std::string DeletionReportRow(const TTavMsg& m, const std::string& folder, std::size_t n);
+
+// The "*.eml" files of the folder (extension matched without regard to case),
+// sorted by name, as full paths.
+StringList ListQuarantined(const std::string& folder);
+
+}  // namespace orvel

@@ -1,0 +1,60 @@
+#include "cycle/safe_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace orvel {
+
+namespace {
+
+ssize_t PlainWrite(int fd, const char* data, std::size_t n) { return ::write(fd, data, n); }
+
+bool WriteAll(int fd, std::string_view bytes, const ByteWriter& writer) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = writer(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         const ByteWriter& writer) {
+    std::vector<char> tmpl(path.begin(), path.end());
+    const std::string suffix = ".tmp-XXXXXX";
+    tmpl.insert(tmpl.end(), suffix.begin(), suffix.end());
+    tmpl.push_back('\0');
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    const std::string tmp(tmpl.data());
+    const bool ok =
+        WriteAll(fd, bytes, writer ? writer : ByteWriter(PlainWrite)) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    bytes = ss.str();
+    return true;
+}
+
+}  // namespace orvel

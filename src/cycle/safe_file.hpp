@@ -1,0 +1,30 @@
+// Whole-file writes that never leave half a file behind.
+//
+// The deletion log, its backup, the excerpts and the incremental reference
+// are rewritten whole. Each is written to a fresh temporary file in the same
+// folder, flushed, and renamed over the old one, so a crash or a full disk
+// leaves either the old file or the new one, never a torn one.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace orvel {
+
+// Writes up to n bytes to fd; returns the count written or -1 (errno set).
+// The tests give a writer that fails after N bytes, as a full disk does.
+using ByteWriter = std::function<ssize_t(int fd, const char* data, std::size_t n)>;
+
+// Replaces `path` with `bytes`. False (and the old file untouched, no
+// temporary left) when any step fails.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         const ByteWriter& writer = {});
+
+// The whole file as bytes; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+}  // namespace orvel

@@ -1,0 +1,152 @@
+// The deletion log, the excerpts and the quarantine: exact bytes, and no
+// half-written file when the disk fills up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cycle/deletion_log.hpp"
+#include "cycle/quarantine.hpp"
+#include "cycle/safe_file.hpp"
+#include "fakes.hpp"
+#include "support/temp_env.hpp"
+
+namespace orvel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FreshFolder;
+using test::ReadFile;
+using test::WriteFile;
+
+// A disk that takes `budget` bytes and then reports it is full.
+ByteWriter FullAfter(std::size_t budget) {
+    auto left = std::make_shared<std::size_t>(budget);
+    return [left](int fd, const char* data, std::size_t n) -> ssize_t {
+        if (*left == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const std::size_t k = std::min(n, *left);
+        *left -= k;
+        return ::write(fd, data, k);
+    };
+}
+
+std::size_t FilesIn(const std::string& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
+}
+
+TEST(SafeFile, FullDiskLeavesTheOldFileWholeAndNoTemporary) {
+    const std::string dir = FreshFolder("safe");
+    const std::string path = dir + "DELETED.XLS";
+    WriteFile(path, "old log\r\n");
+    for (std::size_t budget : {0u, 1u, 5u, 12u}) {
+        EXPECT_FALSE(WriteFileAtomically(path, std::string(13, 'x'), FullAfter(budget))) << budget;
+        EXPECT_EQ(ReadFile(path), "old log\r\n") << budget;
+        EXPECT_EQ(FilesIn(dir), 1u) << "temporary left behind at " << budget;
+    }
+    EXPECT_TRUE(WriteFileAtomically(path, std::string(13, 'x'), FullAfter(13)));
+    EXPECT_EQ(ReadFile(path), std::string(13, 'x'));
+    EXPECT_EQ(FilesIn(dir), 1u);
+}
+
+TEST(DeletionLog, HeaderAndLineAreByteExact) {
+    EXPECT_EQ(DeletionLogHeader(), "Account\tComment\tSubject\tFrom\t#\tCC\tSz/Kb\tDate\t");
+    auto m = test::MakeMessage("Buy\tnow", 257000, "spam@example.com");
+    m->AccountAddress = "me@example.org";
+    m->Reason = "<-Phony subj.";
+    m->SendTo = "a@x, b@x, c@x";
+    m->CC = "";
+    EXPECT_EQ(DeletionLogLine(*m, " 5 Jan 2004"),
+              "me@example.org\t<-Phony subj.\tBuy\tnow\tspam@example.com\t3\t1\t251\t 5 Jan 2004");
+}
+
+TEST(DeletionLog, LoadSaveRoundTripsWithCrLfAndReadsLoneLineEnds) {
+    const std::string dir = FreshFolder("log");
+    DeletionLog log;
+    EXPECT_FALSE(log.Load(dir + "DELETED.XLS"));
+    WriteFile(dir + "DELETED.XLS", "h\t\nline1\rline2\r\n");
+    ASSERT_TRUE(log.Load(dir + "DELETED.XLS"));
+    EXPECT_EQ(log.lines, (StringList{"h\t", "line1", "line2"}));
+    ASSERT_TRUE(log.Save(dir + "DELETED.XLS"));
+    EXPECT_EQ(ReadFile(dir + "DELETED.XLS"), "h\t\r\nline1\r\nline2\r\n");
+}
+
+TEST(Quarantine, SubjectToFileName) {
+    struct Case {
+        std::string subject, expected;
+    } cases[] = {
+        {"Re: 50% off - today only!", "Re_ 50_ off _ today only!"},
+        {"a\tb\nc\rd\"e$f%g&h*i,j-k.l/m:n;o<p>q?r\\s^t|u\xA7v",
+         "a_b_c_d_e_f_g_h_i_j_k_l_m_n_o_p_q_r_s_t_u_v"},
+        {"Caf\xE9 #1 (new) @home", "Caf\xE9 #1 (new) @home"},
+        {std::string("nul\0byte", 8), "nul_byte"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SubjectToFileName(c.subject), c.expected) << c.subject;
+    const std::string longSubject(130, 'x');
+    EXPECT_EQ(SubjectToFileName(longSubject + "..."), std::string(127, 'x'));
+    EXPECT_EQ(SubjectToFileName(std::string(126, 'x') + ".."), std::string(126, 'x') + "_");
+}
+
+TEST(Quarantine, AnalysisMarkerPlacement) {
+    const std::string marker = "<[Brennix' Orvel Analysis: 87% - <-Test]>";
+    struct Case {
+        StringList raw, expected;
+    } cases[] = {
+        {{"Subject: x", "", "<HTML><BODY>hi", "<BODY>"},
+         {"Subject: x", "", "<HTML><BODY>" + marker + "hi", "<BODY>" + marker}},
+        {{"Subject: x", "", "<html><body>hi</BODY>"},
+         {"Subject: x", "", "<html><body>hi" + marker + "</BODY>"}},
+        {{"Subject: x", "", "plain <body> text"}, {"Subject: x", "", "plain <body> text", marker}},
+    };
+    for (const auto& c : cases) {
+        TTavMsg m;
+        m.RawMail = c.raw;
+        m.Percentage = 87;
+        m.Reason = "<-Test";
+        InsertAnalysisMarker(m);
+        EXPECT_EQ(m.RawMail, c.expected);
+    }
+}
+
+TEST(Quarantine, ExcerptFallsBackToErratumThenGivesUp) {
+    const std::string dir = FreshFolder("q");
+    auto m = test::MakeMessage("Hello: world");
+    EXPECT_EQ(WriteExcerpt(dir, *m, 7), dir + "Hello_ world-7.eml");
+    EXPECT_EQ(ReadFile(dir + "Hello_ world-7.eml"), JoinLines(m->RawMail));
+
+    // A name that cannot be written (a folder holds it) falls back to ERRATUM.
+    fs::create_directories(dir + "Hello_ world-3.eml");
+    EXPECT_EQ(WriteExcerpt(dir, *m, 3), dir + "ERRATUM-3.eml");
+    EXPECT_EQ(ReadFile(dir + "ERRATUM-3.eml"), JoinLines(m->RawMail));
+
+    EXPECT_EQ(WriteExcerpt(dir, *m, 8, FullAfter(0)), "");
+    EXPECT_FALSE(fs::exists(dir + "Hello_ world-8.eml"));
+    EXPECT_FALSE(fs::exists(dir + "ERRATUM-8.eml"));
+}
+
+TEST(Quarantine, ReportRowLinksTheExcerptAndShowsTextNotMarkup) {
+    auto m = test::MakeMessage("Cheap <b>pills</b>", 2000, "Bob <bob@spam.example>");
+    m->AccountAddress = "me@example.org";
+    m->Percentage = 91;
+    EXPECT_EQ(DeletionReportRow(*m, "/q/", 4),
+              "<TR><TD>me@example.org</TD><TD><a HREF=\"/q/Cheap _b_pills__b_-4.eml\">Cheap "
+              "&lt;b&gt;pills&lt;/b&gt;</a></TD><TD>91%</TD><TD>Bob &lt;bob@spam.example&gt;"
+              "</TD><TR>");
+    TTavMsg empty;
+    EXPECT_EQ(DeletionReportRow(empty, "/q/", 0),
+              "<TR><TD></TD><TD><a HREF=\"/q/-0.eml\">Unknown</a></TD><TD>0%</TD><TD>Unknown"
+              "</TD><TR>");
+}
+
+TEST(Quarantine, ListsEmlFilesOnly) {
+    const std::string dir = FreshFolder("list");
+    for (const char* f : {"a.eml", "B.EML", "c.txt", "d.eml.bak"}) WriteFile(dir + f, "x");
+    fs::create_directories(dir + "sub.eml");
+    EXPECT_EQ(ListQuarantined(dir), (StringList{dir + "B.EML", dir + "a.eml"}));
+    EXPECT_TRUE(ListQuarantined(dir + "missing/").empty());
+}
+
+}  // namespace
+}  // namespace orvel
