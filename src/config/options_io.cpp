@@ -284,13 +284,16 @@ bool ReadSettings(SettingsStore& store, Options& o) {
     bool layout_pending = false;
     for (const char* name : kLoadOrder) {
         if (!ReadEntry(store, *key, Find(name), o)) return false;
+        // The list arrangement is read here but applied after the next value.
+        if (std::string_view(name) == "Message Center Lay-out") {
+            layout_pending = true;
+            continue;
+        }
         Applied(o, name);
-        // The list arrangement is applied once "Delete and Save to 40" is in.
         if (layout_pending) {
             Applied(o, "Message Center Lay-out");
             layout_pending = false;
         }
-        if (std::string_view(name) == "Message Center Lay-out") layout_pending = true;
     }
     return true;
 }
