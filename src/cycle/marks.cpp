@@ -96,13 +96,14 @@ TemplateMenus Marks::popmnlvinoutPopup(bool messageCenterShown) const {
     menus.viewMessageVisible = messageCenterShown;
     auto fill = [&](TemplateKind kind, TemplateMenu& menu) {
         const StringList names = templates_.Names(kind);
-        const int selected = templates_.Selected(kind);
+        const std::string current = templates_.CurrentName(kind);
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (names[i].empty()) continue;
             TemplateMenu::Item item;
             item.caption = names[i];
             item.position = static_cast<int>(menu.items.size());
-            item.checked = static_cast<int>(i) == selected;
+            item.selectorIndex = static_cast<int>(i);
+            item.checked = names[i] == current;
             menu.items.push_back(item);
         }
     };
@@ -118,9 +119,10 @@ void Marks::bouncemenu(TemplateKind kind, int position) {
                                : kind == TemplateKind::Heavy   ? menus.heavy
                                                                : menus.complaint;
     if (position < 0 || static_cast<std::size_t>(position) >= menu.items.size()) return;
-    // The submenu skips empty names, so its position and the selector's may differ;
-    // the selector is given the item's position, as the menu shows it.
-    templates_.Choose(kind, menu.items[static_cast<std::size_t>(position)].caption, position);
+    // The submenu skips empty names, so an item's position and its place in
+    // the selector may differ: the selector gets the place of the chosen name.
+    const TemplateMenu::Item& item = menu.items[static_cast<std::size_t>(position)];
+    templates_.Choose(kind, item.caption, item.selectorIndex);
     ListModel* v = CurrentView(false);
     if (!v) return;
     ForSelected(*v, [&](ListRow& r, TTavMsg& m) { SetBounce(r, m, true, kind); });

@@ -13,12 +13,13 @@
 
 namespace orvel {
 
-// The items of one template submenu: captions in selector order, the
-// selected template checked.
+// The items of one template submenu: the non-empty names in selector order,
+// the current template checked.
 struct TemplateMenu {
     struct Item {
         std::string caption;
-        int position = 0;  // the item's position in the submenu
+        int position = 0;       // the item's position in the submenu
+        int selectorIndex = 0;  // the name's position among the selector's names
         bool checked = false;
     };
     std::vector<Item> items;

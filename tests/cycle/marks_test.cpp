@@ -1,0 +1,205 @@
+// Deletion and bounce marks: the list commands, the template menus, the
+// viewer's buttons and moving entries between the lists.
+#include <gtest/gtest.h>
+
+#include "fakes.hpp"
+
+namespace orvel {
+namespace {
+
+using test::CycleRig;
+using test::MakeMessage;
+
+// A message center with three spam entries (captions 0..2, marked for
+// deletion) and two legitimate ones (3, 4).
+struct MarksRig : CycleRig {
+    TTavMsgList list;
+    MarksRig() {
+        for (const char* s : {"[90] a", "[90] b", "[90] c", "[10] d", "[10] e"}) {
+            list.Add(MakeMessage(s));
+            TTavMsg& m = *list.GetItem(list.Count() - 1);
+            analysis.Analyze(m, 2);
+            const auto k = (*this)->center.Append(&list, &m);
+            (*this)->center.Doendoperation(static_cast<int>(k), list);
+        }
+    }
+    TTavMsg& Msg(int i) { return *list.GetItem(static_cast<std::size_t>(i)); }
+    ListModel& Out() { return (*this)->center.lvout; }
+    ListModel& In() { return (*this)->center.lvin; }
+    Marks& marks() { return (*this)->marks; }
+    void SelectOut(std::initializer_list<int> rows) {
+        (*this)->center.currentView = ListView::Out;
+        for (int r : rows) Out()[static_cast<std::size_t>(r)].selected = true;
+    }
+};
+
+TEST(Marks, WithoutACurrentListViewCommandsSayWhyOrDoNothing) {
+    struct Case {
+        void (Marks::*command)();
+        bool warns;
+    } cases[] = {
+        {&Marks::Deleteall1Click, true},     {&Marks::Unmarkall1Click, false},
+        {&Marks::Bouncedefault1Click, true}, {&Marks::UnBounceselected1Click, true},
+        {&Marks::tlbtnDelBncClick, true},    {&Marks::tlbtnunbundClick, true},
+        {&Marks::BounceAll, true},           {&Marks::UnbounceAll, true},
+    };
+    for (const auto& c : cases) {
+        MarksRig rig;
+        rig.In()[0].selected = true;
+        (rig.marks().*c.command)();
+        EXPECT_EQ(rig.prompt.Count("message"), c.warns ? 1u : 0u);
+        if (c.warns) {
+            EXPECT_EQ(rig.prompt.shown[0].text, "Select Message first!");
+        }
+        EXPECT_FALSE(rig.Msg(3).CheckforDeletion);
+        EXPECT_FALSE(rig.Msg(3).Checkforbounce);
+    }
+}
+
+TEST(Marks, ListCommandsSetMarksIconsAndCheckBoxesOfSelectedEntries) {
+    struct Case {
+        const char* name;
+        void (Marks::*command)();
+        bool d, b;
+        int image;
+    } cases[] = {
+        {"D no B", &Marks::Deleteall1Click, true, false, 0},
+        {"Unmark", &Marks::Unmarkall1Click, false, false, 1},
+        {"B no D on a D entry", &Marks::Bouncedefault1Click, true, true, 2},
+        {"D'n'B", &Marks::tlbtnDelBncClick, true, true, 2},
+    };
+    for (const auto& c : cases) {
+        MarksRig rig;
+        rig.SelectOut({0, 2});
+        (rig.marks().*c.command)();
+        for (int i : {0, 2}) {
+            EXPECT_EQ(rig.Msg(i).CheckforDeletion, c.d) << c.name;
+            EXPECT_EQ(rig.Msg(i).Checkforbounce, c.b) << c.name;
+            EXPECT_EQ(rig.Out()[static_cast<std::size_t>(i)].image, c.image) << c.name;
+            EXPECT_EQ(rig.Out()[static_cast<std::size_t>(i)].checked, c.d) << c.name;
+        }
+        EXPECT_TRUE(rig.Msg(1).CheckforDeletion) << "unselected entry untouched: " << c.name;
+        EXPECT_FALSE(rig.Msg(1).Checkforbounce) << c.name;
+        if (c.b) {
+            EXPECT_EQ(rig.Msg(0).Bouncecategory, "Reject A");
+            EXPECT_EQ(rig.Msg(0).Bouncelines, (StringList{"reject text"}));
+        }
+    }
+}
+
+TEST(Marks, NoDBAfterDnBClearsBothMarksAndTheTemplate) {
+    MarksRig rig;
+    rig.SelectOut({0, 1, 2});
+    rig.marks().tlbtnDelBncClick();
+    for (int i : {0, 1, 2}) EXPECT_EQ(rig.Out()[static_cast<std::size_t>(i)].image, 2);
+    rig.marks().tlbtnunbundClick();
+    for (int i : {0, 1, 2}) {
+        EXPECT_EQ(rig.Out()[static_cast<std::size_t>(i)].image, 1);
+        EXPECT_FALSE(rig.Out()[static_cast<std::size_t>(i)].checked);
+        EXPECT_EQ(rig.Msg(i).Bouncecategory, "");
+        EXPECT_TRUE(rig.Msg(i).Bouncelines.empty());
+    }
+}
+
+TEST(Marks, BounceAllTakesEveryEntrySelectedOrNot) {
+    MarksRig rig;
+    rig.SelectOut({1});
+    rig.marks().BounceAll();
+    for (int i : {0, 1, 2}) EXPECT_TRUE(rig.Msg(i).Checkforbounce);
+    EXPECT_FALSE(rig.Msg(3).Checkforbounce);
+    rig.marks().UnbounceAll();
+    for (int i : {0, 1, 2}) EXPECT_FALSE(rig.Msg(i).Checkforbounce);
+}
+
+TEST(Marks, TemplateMenusSkipEmptyNamesAndChoosingOneMakesItCurrent) {
+    MarksRig rig;
+    EXPECT_FALSE(rig.marks().popmnlvinoutPopup(true).built);
+    rig.SelectOut({2});
+    const TemplateMenus menus = rig.marks().popmnlvinoutPopup(true);
+    ASSERT_TRUE(menus.built);
+    EXPECT_TRUE(menus.viewMessageVisible);
+    ASSERT_EQ(menus.reject.items.size(), 2u);
+    EXPECT_TRUE(menus.reject.items[0].checked);
+    ASSERT_EQ(menus.heavy.items.size(), 2u);
+    EXPECT_EQ(menus.heavy.items[1].caption, "Heavy C");
+    EXPECT_TRUE(menus.complaint.items.empty());
+
+    rig.marks().bouncemenu(TemplateKind::Heavy, 1);
+    EXPECT_EQ(rig.templates.kinds[1].name, "Heavy C");
+    EXPECT_EQ(rig.templates.kinds[1].selected, 2) << "the place of the name in the selector";
+    EXPECT_TRUE(rig.Msg(2).Checkforbounce);
+    EXPECT_EQ(rig.Msg(2).Bouncecategory, "Heavy C");
+    EXPECT_EQ(rig.Msg(2).Bouncelines, (StringList{"Heavy C text"}));
+    EXPECT_EQ(rig.Out()[2].image, 2);
+    EXPECT_FALSE(rig.Msg(0).Checkforbounce);
+    EXPECT_TRUE(rig.marks().popmnlvinoutPopup(false).heavy.items[1].checked);
+}
+
+TEST(Marks, ViewerButtonsSetBothMarksAndTheEntry) {
+    struct Case {
+        ViewerButton button;
+        bool d, b;
+        int image;
+    } cases[] = {
+        {ViewerButton::DnoB, true, false, 0},         {ViewerButton::DnB, true, true, 2},
+        {ViewerButton::BnoD, false, true, 3},         {ViewerButton::NoDB, false, false, 1},
+        {ViewerButton::ReasonPanel, false, false, 1},  // flips D of a spam entry
+    };
+    for (const auto& c : cases) {
+        MarksRig rig;
+        const ViewerMarkState s = rig.marks().tbtnviewdelClick(1, c.button);
+        ASSERT_TRUE(s.done);
+        EXPECT_EQ(rig.Msg(1).CheckforDeletion, c.d);
+        EXPECT_EQ(rig.Msg(1).Checkforbounce, c.b);
+        EXPECT_EQ(s.panelRed, c.d);
+        EXPECT_EQ(rig.Out()[1].image, c.image);
+        EXPECT_EQ(rig.Out()[1].checked, c.d);
+    }
+    MarksRig rig;
+    EXPECT_FALSE(rig.marks().tbtnviewdelClick(-1, ViewerButton::DnB).done);
+    EXPECT_EQ(rig.marks().tbtnviewdelClick(3, ViewerButton::DnB).downButton, ViewerButton::DnB);
+    EXPECT_EQ(rig.In()[0].image, 2);
+}
+
+TEST(Marks, ViewerBounceToggle) {
+    MarksRig rig;
+    ViewerMarkState s = rig.marks().tlbtnbounceClick(4);
+    EXPECT_TRUE(s.bounce);
+    EXPECT_EQ(s.bounceCaption, "Bounced");
+    EXPECT_EQ(s.bounceImage, 13);
+    EXPECT_EQ(rig.In()[1].image, 3);
+    s = rig.marks().tlbtnbounceClick(4);
+    EXPECT_EQ(s.bounceCaption, "Safe");
+    EXPECT_EQ(s.bounceImage, 14);
+    EXPECT_EQ(rig.In()[1].image, 1);
+}
+
+TEST(Marks, DraggingFlipsTheDeletionMark) {
+    MarksRig rig;
+    rig.Msg(2).Checkforbounce = true;
+    rig.SelectOut({0, 2});
+    rig.marks().lvoutDragDrop(ListView::Out, ListView::In);
+    ASSERT_EQ(rig.Out().Count(), 1u);
+    ASSERT_EQ(rig.In().Count(), 4u);
+    // From the last selected to the first: entry 2, then entry 0.
+    EXPECT_EQ(rig.In()[2].caption, "2");
+    EXPECT_EQ(rig.In()[3].caption, "0");
+    EXPECT_EQ(rig.In()[2].image, 3);
+    EXPECT_EQ(rig.In()[3].image, 1);
+    EXPECT_FALSE(rig.In()[3].checked);
+    EXPECT_EQ(rig.In()[3].subItems,
+              (StringList{"", "{90%}", "[90] a", "sender@example.org", "1", "1", "2",
+                          "[Mon, 5 Jan 2004 14:30:00 +0100]", "0 Attach."}));
+    EXPECT_FALSE(rig.Msg(0).CheckforDeletion);
+
+    // Onto its own list: to the end, and the mark flips as well.
+    MarksRig same;
+    same.SelectOut({0});
+    same.marks().lvoutDragDrop(ListView::Out, ListView::Out);
+    EXPECT_EQ(same.Out()[2].caption, "0");
+    EXPECT_FALSE(same.Msg(0).CheckforDeletion);
+    EXPECT_FALSE(same.Out()[2].checked);
+}
+
+}  // namespace
+}  // namespace orvel

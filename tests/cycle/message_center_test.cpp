@@ -1,0 +1,202 @@
+// The message center as a model: where each verdict lands, what its entry
+// shows, the interactive window, the unsubscribe prompts, the headers.
+#include <gtest/gtest.h>
+
+#include "fakes.hpp"
+
+namespace orvel {
+namespace {
+
+using test::CycleRig;
+using test::MakeMessage;
+
+// Files messages as a check does: analysis, global list, verdict handling.
+void File(CycleRig& rig, TTavMsgList& list, std::unique_ptr<TTavMsg> m) {
+    list.Add(std::move(m));
+    TTavMsg& added = *list.GetItem(list.Count() - 1);
+    added.AccountAddress = list.AccountAddress;
+    rig.analysis.Analyze(added, 2);
+    const std::size_t k = rig->center.Append(&list, &added);
+    rig->center.Doendoperation(static_cast<int>(k), list);
+}
+
+TEST(MessageCenter, EntryLandsByVerdictWithCheckBoxImageAndSubItems) {
+    struct Case {
+        int score;
+        bool spamList, checked;
+        int image;
+    } cases[] = {
+        {0, false, false, 1}, {29, false, false, 1}, {30, true, false, 1}, {35, true, false, 1},
+        {49, true, false, 1}, {50, true, true, 0},   {116, true, true, 0}, {-21, false, false, 1},
+    };
+    for (const auto& c : cases) {
+        CycleRig rig;
+        rig.accounts.AddAccount("pop1");
+        TTavMsgList list;
+        list.AccountAddress = "me@example.org";
+        auto m = MakeMessage("[" + std::to_string(c.score) + "] Offer", 257000);
+        m->SendTo = "a@x, b@x";
+        m->CC = "c@x";
+        File(rig, list, std::move(m));
+        const ListModel& target = c.spamList ? rig->center.lvout : rig->center.lvin;
+        const ListModel& other = c.spamList ? rig->center.lvin : rig->center.lvout;
+        ASSERT_EQ(target.Count(), 1u) << c.score;
+        EXPECT_TRUE(other.Empty());
+        const ListRow& row = target[0];
+        EXPECT_EQ(row.caption, "0");
+        EXPECT_EQ(row.checked, c.checked) << c.score;
+        EXPECT_EQ(row.image, c.image) << c.score;
+        const int shown = std::clamp(c.score, 0, 100);
+        EXPECT_EQ(row.subItems,
+                  (StringList{"me@example.org", "{" + std::to_string(shown) + "%}",
+                              "[" + std::to_string(c.score) + "] Offer", "sender@example.org", "2",
+                              "1", "251", "[Mon, 5 Jan 2004 14:30:00 +0100]", "0 Attach."}));
+    }
+}
+
+TEST(MessageCenter, CaptionsNumberMessagesInAnalysisOrderAcrossAccounts) {
+    CycleRig rig;
+    TTavMsgList a, b;
+    for (const char* s : {"[10] a1", "[90] a2", "[10] a3"}) File(rig, a, MakeMessage(s));
+    for (const char* s : {"[90] b1", "[10] b2"}) File(rig, b, MakeMessage(s));
+    StringList in, out;
+    for (const auto& r : rig->center.lvin) in.push_back(r.caption + " " + r.SubItem(2));
+    for (const auto& r : rig->center.lvout) out.push_back(r.caption + " " + r.SubItem(2));
+    EXPECT_EQ(in, (StringList{"0 [10] a1", "2 [10] a3", "4 [10] b2"}));
+    EXPECT_EQ(out, (StringList{"1 [90] a2", "3 [90] b1"}));
+    EXPECT_EQ(rig->center.MessageOf(rig->center.lvout[1]), b.GetItem(0));
+}
+
+TEST(MessageCenter, AttachmentWordsFollowTheFirstAttachmentTest) {
+    CycleRig rig;
+    TTavMsgList list;
+    auto m = MakeMessage("[10] files");
+    m->Attachments.Add("setup.exe");
+    m->Attachments.Add("notes.txt");
+    File(rig, list, std::move(m));
+    auto clean = MakeMessage("[10] clean");
+    clean->Attachments.Add("notes.txt");
+    File(rig, list, std::move(clean));
+    EXPECT_EQ(rig->center.lvin[0].SubItem(8), "2 Attach.");
+    EXPECT_EQ(rig->center.lvin[0].SubItem(9), "Virus?");
+    EXPECT_EQ(rig->center.lvin[0].SubItem(10), "Virus?");
+    EXPECT_EQ(rig->center.lvin[1].subItems.size(), 10u);
+    EXPECT_EQ(rig->center.lvin[1].SubItem(9), "A");
+}
+
+TEST(MessageCenter, InteractiveEntriesOnlyWhenAskedAndOnlyForDoubtfulOrNewsletters) {
+    struct Case {
+        std::string subject;
+        bool ask, newsletter, listed;
+    } cases[] = {
+        {"[35] doubt", true, false, true}, {"[35] doubt", false, false, false},
+        {"[29] fine", true, false, false}, {"[50] spam", true, false, false},
+        {"[80] news", true, true, true},   {"[20] news", true, true, false},
+    };
+    for (const auto& c : cases) {
+        CycleRig rig;
+        rig.options.filter_options.SetTicked(5, c.ask);  // "Please ask me when you don't know"
+        if (c.newsletter) rig.analysis.newsletters = {c.subject};
+        TTavMsgList list;
+        File(rig, list, MakeMessage(c.subject));
+        ASSERT_EQ(rig->center.interact.Count(), c.listed ? 1u : 0u) << c.subject << c.ask;
+        if (c.listed) {
+            EXPECT_EQ(rig->center.interact[0].caption, c.subject);
+            EXPECT_EQ(rig->center.interact[0].subItems,
+                      (StringList{"sender@example.org", "<-Test", "0"}));
+        }
+    }
+}
+
+TEST(MessageCenter, FormHideProtectsKeptSendersAndMarksTheRest) {
+    CycleRig rig;
+    rig.options.filter_options.SetTicked(5, true);
+    TTavMsgList list;
+    File(rig, list, MakeMessage("[35] keep", 2000, "friend@example.org"));
+    File(rig, list, MakeMessage("[40] drop", 2000, "stranger@example.org"));
+    ASSERT_EQ(rig->center.interact.Count(), 2u);
+    rig->center.interact[0].checked = true;
+    rig->center.FormHide();
+    EXPECT_EQ(rig.analysis.protectedSenders, (StringList{"friend@example.org"}));
+    EXPECT_FALSE(list.GetItem(0)->CheckforDeletion);
+    EXPECT_TRUE(list.GetItem(1)->CheckforDeletion);
+    EXPECT_EQ(rig->center.lvout[1].image, 0);
+    EXPECT_FALSE(rig->center.lvout[1].checked) << "the check box stays as it was";
+
+    rig->center.deleteUnticked = false;
+    list.GetItem(1)->CheckforDeletion = false;
+    rig->center.FormHide();
+    EXPECT_FALSE(list.GetItem(1)->CheckforDeletion);
+}
+
+TEST(MessageCenter, UnsubscribeAsksPerLinkOpensOnlyWebAndMailLinksAndCopiesEveryTime) {
+    CycleRig rig;
+    rig.accounts.AddAccount("pop1");
+    rig.prompt.answers = {Answer::Yes, Answer::No, Answer::Yes};
+    TTavMsgList list;
+    auto m = MakeMessage("[90] offer");
+    m->Unsubstrings.Add("http://a.example/unsub");
+    m->Unsubstrings.Add("http://b.example/unsub");
+    m->Unsubstrings.Add("file:///etc/unsub.desktop");
+    File(rig, list, std::move(m));
+    ASSERT_EQ(rig.prompt.Count("yesno"), 3u);
+    EXPECT_EQ(rig.prompt.shown[0].text,
+              "Unsubscribe with following link?\rfile:///etc/unsub.desktop");
+    // Yes to the file link opens nothing; No to the first web link; Yes to the second.
+    EXPECT_EQ(rig.desktop.opened, (StringList{"http://b.example/unsub"}));
+    EXPECT_EQ(rig.desktop.clipboard.size(), 3u);
+    EXPECT_EQ(rig.desktop.clipboard[0], "user1@example.org");
+
+    // Not marked for deletion, or without permission: no question.
+    for (int variant = 0; variant < 2; ++variant) {
+        CycleRig r2;
+        r2.options.bouncing.unsubscribing_with_permission = variant == 1 ? false : true;
+        TTavMsgList l2;
+        auto n = MakeMessage(variant == 0 ? "[40] offer" : "[90] offer");
+        n->Unsubstrings.Add("http://a.example/unsub");
+        File(r2, l2, std::move(n));
+        EXPECT_EQ(r2.prompt.Count(), 0u) << variant;
+        EXPECT_TRUE(r2.desktop.clipboard.empty());
+    }
+}
+
+TEST(MessageCenter, UnsubscribeOpensAcceptedLinks) {
+    CycleRig rig;
+    rig.prompt.answers = {Answer::No, Answer::Yes};
+    TTavMsgList list;
+    auto m = MakeMessage("[90] offer");
+    m->Unsubstrings.Add("http://a.example/unsub");
+    m->Unsubstrings.Add("HTTPS://b.example/unsub");
+    File(rig, list, std::move(m));
+    EXPECT_EQ(rig.desktop.opened, (StringList{"HTTPS://b.example/unsub"}));
+    EXPECT_EQ(rig.desktop.clipboard.size(), 2u);
+}
+
+TEST(MessageCenter, UpdateheadersTextsAndBalloon) {
+    CycleRig rig;
+    rig.accounts.AddAccount("pop1");
+    rig->center.Updateheaders();
+    EXPECT_EQ(rig->center.outHeader, "- OutBox: 0 unauthorized message -");
+    EXPECT_EQ(rig->center.inHeader, "- InBox: 0 legitimate message -");
+    EXPECT_EQ(rig.desktop.balloonText, "");
+
+    TTavMsgList list;
+    for (const char* s : {"[10] a", "[10] b", "[90] c"}) File(rig, list, MakeMessage(s));
+    rig.options.bouncing.all_or_selected = config::kSelectedSimultaneously;
+    rig.options.bouncing.incremental_delivery = true;
+    rig->center.Updateheaders();
+    EXPECT_EQ(rig->center.outHeader, "- OutBox: 1 unauthorized message -");
+    EXPECT_EQ(rig->center.inHeader, "- InBox: 2 legitimate messages -");
+    EXPECT_EQ(rig.desktop.balloonTitle, "Profile: Standard Profile (can't be deleted)");
+    EXPECT_EQ(rig.desktop.balloonText,
+              "3 message(s) retrieved.\rUnauthorized: 1 - Legitimate: 2\rbrought to you by "
+              "Brennix' Orvel \r(Incremental delivery)");
+    rig.options.bouncing.all_or_selected = config::kSelectedOneByOne;
+    rig.options.bouncing.incremental_delivery = false;
+    rig->center.Updateheaders();
+    EXPECT_EQ(rig.desktop.balloonTitle, "user1@example.org");
+    EXPECT_NE(rig.desktop.balloonText.find("(Complete delivery)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvel
