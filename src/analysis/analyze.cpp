@@ -1,0 +1,130 @@
+#include "analysis/analyze.hpp"
+
+#include "analysis/attachment_checks.hpp"
+#include "analysis/charsets.hpp"
+#include "analysis/heuristics.hpp"
+#include "analysis/score16.hpp"
+#include "analysis/word_tests.hpp"
+#include "common/text.hpp"
+#include "mail/links.hpp"
+
+namespace orvel {
+
+namespace {
+
+// Four tests weigh more when the user has ticked the matching filter option.
+int OptionWeight(const AnalysisContext& ctx, std::string_view phrase) {
+    return ctx.settings.IsOptionChecked(phrase) ? 50 : 33;
+}
+
+void Mark(TTavMsg& m, std::string_view mark, int weight) {
+    m.Reason += mark;
+    Add16(m.Percentage, weight);
+}
+
+// The end of the body, where the text of illegible spam sits: the last 513
+// characters, or all of a shorter text.
+std::string_view BodyTail(std::string_view text) {
+    return text.size() > 513 ? text.substr(text.size() - 513) : text;
+}
+
+}  // namespace
+
+void AnalyzeMessage(TTavMsg& m, const AnalysisContext& ctx) {
+    m.Reason.assign(1, '<');  // (not = "<": GCC 12 warns falsely on that form)
+    LoadForbiddenCharsets(m, ctx.settings);
+    m.CharSet = DetectCharset(m);
+
+    if (!m.CharSet.empty() && IsForbiddenCharset(m, m.CharSet)) Mark(m, "-Alphabet", 50);
+
+    if (LowerCase(m.Precedence).find("bulk") != std::string::npos ||
+        LowerCase(m.MessageId).find("bulk") != std::string::npos)
+        Mark(m, "Bulk", 33);
+
+    if (HasDangerousAttachment(m)) {
+        m.VirusAlert = true;
+        Mark(m, "-Poss. Virus", 33);
+    }
+
+    const std::string text = JoinLines(m.Text);
+    if (text.empty()) {
+        m.Reason += "-Suspicious";
+        InspectFirstAttachment(m);
+        Add16(m.Percentage, OptionWeight(ctx, "suspicious e-mail"));
+    }
+    // An empty body is also a short one: the attachment is inspected again.
+    if (text.size() < 400) InspectFirstAttachment(m);
+
+    CollectLinks(m, text);
+    CollectLinks(m, JoinLines(m.HTMLtoTEXT));
+    try {
+        ScanHtmlAttachmentLinks(m);
+    } catch (...) {
+        // A broken attachment must not stop the analysis of its message.
+    }
+
+    if (ctx.settings.IsOptionChecked("non-Latin characters")) {
+        if (IsIllegible(m.Subject)) Mark(m, "-Illegible subj.", 50);
+        if (!text.empty()) {
+            if (IsIllegible(BodyTail(text))) Mark(m, "-Illegible body", 50);
+        } else if (IsIllegible(JoinLines(m.HTMLtoTEXT))) {
+            Mark(m, "-Illegible body", 50);
+        }
+    }
+
+    if (IsAlphabeticalBulkList(m.CC) || IsAlphabeticalBulkList(m.SendTo))
+        Mark(m, "-Alpha. bulk", 50);
+
+    if (IsOwnPostmaster(m, "WEBMASTER@") || IsOwnPostmaster(m, "POSTMASTER@"))
+        Add16(m.Percentage, OptionWeight(ctx, "email from my postmaster"));
+
+    if (!m.AccountAddress.empty() && m.From == m.AccountAddress)
+        Add16(m.Percentage, OptionWeight(ctx, "send email to myself"));
+
+    if (!m.AccountAddress.empty() && m.Subject.find(m.AccountAddress) != std::string::npos)
+        Mark(m, "-Self subj.", OptionWeight(ctx, "my email address in any email subject"));
+
+    std::string words;
+    if (FindForbiddenWords(m, ctx, words)) m.Reason += "-Forbid. word: " + words;
+
+    if (CountRecipients(m.CC) > 10) Mark(m, "-Too many rec.", 33);
+    if (HasUndisclosedRecipients(m)) Mark(m, "-Undiscl. Rec.", 33);
+    if (IsMailingList(m)) Mark(m, "-Prof. List", 33);
+    if (IsKnownNewsletter(ctx.reference, JoinLines(m.RawMail))) Mark(m, "-News", -33);
+    if (IsPhonySubject(m.Subject)) Mark(m, "-Phony subj.", 50);
+
+    // Large messages are rarely spam; nothing after this test applies to them.
+    if (m.Size > 100000) {
+        Mark(m, "+Large Msg", -50);
+        return;
+    }
+
+    if (IsSuspiciousMailer(m.XMailer)) Mark(m, "Susp. Orig.: " + m.XMailer, 50);
+    if (HasKnownOrigin(m)) Mark(m, "+Origin OK", -19);
+    if (m.NbLegitlinks > 5) m.Reason += "-NLetter?";
+    CheckReferencedSpammers(m, ctx);
+}
+
+void RunBodySearch(TTavMsg& m, const AnalysisContext& ctx, SurveillanceLevel level) {
+    switch (level) {
+        case SurveillanceLevel::High:
+            ScoreTopics(m, ctx);
+            break;
+        case SurveillanceLevel::Medium:
+            CheckForbiddenBody(m, ctx);
+            break;
+        case SurveillanceLevel::Low:
+            break;
+    }
+}
+
+bool IsKnownNewsletter(const ReferenceLists& reference, std::string_view text) {
+    return reference.IsKnownNewsletter(text);
+}
+
+int MarkerIndex(const TTavMsg& m) {
+    if (m.CheckforDeletion) return m.Checkforbounce ? 2 : 0;
+    return m.Checkforbounce ? 3 : 1;
+}
+
+}  // namespace orvel

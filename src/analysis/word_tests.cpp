@@ -1,0 +1,233 @@
+#include "analysis/word_tests.hpp"
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "analysis/score16.hpp"
+#include "common/text.hpp"
+
+namespace orvel {
+
+namespace {
+
+// The Forbidden entries, last to first, that occur in the upper-cased text.
+template <typename OnFound>
+void ForEachForbiddenIn(std::span<const std::string> forbidden, std::string_view upper_text,
+                        OnFound&& on_found) {
+    for (std::size_t i = forbidden.size(); i-- > 0;) {
+        const std::string& entry = forbidden[i];
+        if (entry.empty()) continue;
+        const std::size_t hits = CountOccurrences(upper_text, UpperCase(entry));
+        if (hits > 0) on_found(entry, hits);
+    }
+}
+
+// Topic order of the subject and sender test.
+constexpr Topic kHeaderOrder[] = {Topic::Adult,    Topic::Finance,  Topic::Health,
+                                  Topic::Bargains, Topic::Internet, Topic::Junk};
+// Topic order of the body count.
+constexpr Topic kBodyOrder[] = {Topic::Adult, Topic::Health,  Topic::Bargains,
+                                Topic::Junk,  Topic::Finance, Topic::Internet};
+
+}  // namespace
+
+std::string BodyText(const TTavMsg& m) {
+    std::string text = JoinLines(m.Text);
+    if (text.empty()) text = JoinLines(m.HTMLtoTEXT);
+    return text;
+}
+
+std::size_t CountOccurrences(std::string_view upper_text, std::string_view upper_word) {
+    if (upper_word.empty()) return 0;
+    std::size_t n = 0;
+    // The next search starts one character after the previous hit, so
+    // overlapping occurrences count.
+    for (std::size_t at = upper_text.find(upper_word); at != std::string_view::npos;
+         at = upper_text.find(upper_word, at + 1))
+        ++n;
+    return n;
+}
+
+bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& words) {
+    words.clear();
+    bool result = false;
+    const std::string subject = UpperCase(m.Subject);
+    const std::string from = UpperCase(m.From);
+    for (std::size_t i = ctx.lists.forbidden.size(); i-- > 0;) {
+        const std::string& entry = ctx.lists.forbidden[i];
+        if (entry.empty()) continue;
+        const std::string upper = UpperCase(entry);
+        if (subject.find(upper) == std::string::npos && from.find(upper) == std::string::npos)
+            continue;
+        m.BadWords.Add(entry);
+        words += "-" + entry;
+        Add16(m.Percentage, 90);
+        result = true;
+    }
+
+    const ReferenceLists& ref = ctx.reference;
+    std::vector<char> found(ref.DictionaryWords().Size(), 0);
+    ref.DictionaryWords().Mark(subject, found);
+    ref.DictionaryWords().Mark(from, found);
+    for (Topic t : kHeaderOrder) {
+        // Junk phrases in the headers count even when the topic is not ticked.
+        if (t != Topic::Junk && !ctx.settings.IsChecked(Info(t).name)) continue;
+        const StringList& dict = ref.Dictionary(t);
+        for (std::size_t i = dict.size(); i-- > 0;) {
+            if (!found[ref.FirstId(t) + i]) continue;
+            const DictionaryEntry e = SplitEntry(dict[i]);
+            m.BadWords.Add(e.word);
+            Add16(m.Percentage, e.weight * 30);
+        }
+    }
+    return result;
+}
+
+void CountTopicsInBody(TTavMsg& m, const AnalysisContext& ctx) {
+    std::string text = UpperCase(BodyText(m));
+    if (text.size() < 400) text = UpperCase(JoinLines(m.RawMail));
+
+    const ReferenceLists& ref = ctx.reference;
+    std::vector<uint32_t> counts;
+    for (Topic t : kBodyOrder) {
+        if (!ctx.settings.IsChecked(Info(t).name)) continue;
+        if (counts.empty()) {
+            counts.assign(ref.DictionaryWords().Size(), 0);
+            ref.DictionaryWords().Count(text, counts);
+        }
+        int16_t& counter = m.*(Info(t).counter);
+        const StringList& dict = ref.Dictionary(t);
+        for (std::size_t i = dict.size(); i-- > 0;) {
+            const uint32_t hits = counts[ref.FirstId(t) + i];
+            if (hits == 0) continue;
+            const DictionaryEntry e = SplitEntry(dict[i]);
+            Add16(counter, static_cast<int64_t>(e.weight) * hits);
+            m.BadWords.Add(UpperCase(e.word));
+        }
+    }
+
+    ForEachForbiddenIn(ctx.lists.forbidden, text, [&](const std::string& entry, std::size_t hits) {
+        Add16(m.CptePerso, static_cast<int64_t>(hits));
+        m.BadWords.Add(entry);
+    });
+}
+
+void AppendTopicMarks(TTavMsg& m) {
+    std::string marks;
+    auto mark = [&](const char* label, int16_t value, int limit) {
+        if (value > limit) marks += label + std::to_string(value);
+    };
+    mark("-ADLT: ", m.CpteSex, 8);
+    mark("-HLTH: ", m.CpteHealth, 8);
+    mark("-COMM: ", m.CpteBargains, 8);
+    mark("-INET: ", m.CpteNet, 8);
+    mark("-MONY: ", m.CpteFinance, 8);
+    mark("-JUNK: ", m.cptejunk, 8);
+    mark("-SPAM: ", m.CpteSpammers, 8);
+    mark("-PRSN: ", m.CptePerso, 5);
+
+    int16_t sum = 0;
+    for (int16_t v : {m.CpteSex, m.CpteHealth, m.CpteBargains, m.CpteNet, m.CptePerso, m.cptejunk,
+                      m.CpteSpammers, m.CpteFinance})
+        Add16(sum, v);
+    m.Cptegeneral = sum;
+
+    m.Reason += marks;
+    if (marks.find(':') != std::string::npos) {
+        m.CheckforDeletion = true;
+        Add16(m.Percentage, 90);
+    }
+}
+
+void ScoreTopics(TTavMsg& m, const AnalysisContext& ctx) {
+    CountTopicsInBody(m, ctx);
+    AppendTopicMarks(m);
+}
+
+void CheckForbiddenBody(TTavMsg& m, const AnalysisContext& ctx) {
+    const std::string body = UpperCase(BodyText(m));
+    int n = 0;
+    for (std::size_t i = ctx.lists.forbidden.size(); i-- > 0;) {
+        const std::string& entry = ctx.lists.forbidden[i];
+        if (entry.empty()) continue;
+        if (body.find(UpperCase(entry)) == std::string::npos) continue;
+        ++n;
+        m.BadWords.Add(entry);
+    }
+    if (n == 0) return;
+
+    // The density is taken over the lines of the text that was searched: the
+    // plain-text lines, or the converted HTML lines when there are none.
+    std::size_t lines = m.Text.size();
+    if (lines == 0) lines = m.HTMLtoTEXT.size();
+    if (lines == 0) lines = 1;
+    const double density = static_cast<double>(n) / static_cast<double>(lines);
+    if (density < 0.1 && n < 5) Add16(m.Percentage, 50);
+    m.Reason += "-Forbid. body " + std::to_string(n) + " [" + DensityText(density) + "]";
+}
+
+std::string DensityText(double density) {
+    // General format with 15 significant digits: fixed notation from 0.00001
+    // up, scientific below (mantissa without trailing zeros, short exponent).
+    char buf[64];
+    std::string text;
+    if (density == 0) {
+        text = "0";
+    } else if (std::fabs(density) >= 1e-5 && std::fabs(density) < 1e15) {
+        const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(density))));
+        const int decimals = std::max(0, 14 - exponent);
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, density);
+        text = buf;
+        if (text.find('.') != std::string::npos) {
+            while (text.back() == '0') text.pop_back();
+            if (text.back() == '.') text.pop_back();
+        }
+    } else {
+        std::snprintf(buf, sizeof buf, "%.14E", density);
+        std::string s = buf;
+        const std::size_t e = s.find('E');
+        std::string mantissa = s.substr(0, e);
+        while (mantissa.back() == '0') mantissa.pop_back();
+        if (mantissa.back() == '.') mantissa.pop_back();
+        const int exponent = std::stoi(s.substr(e + 1));
+        text = mantissa + "E" + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
+    }
+    const lconv* lc = std::localeconv();
+    if (lc && lc->decimal_point && std::strlen(lc->decimal_point) == 1) {
+        if (auto dot = text.find('.'); dot != std::string::npos) text[dot] = lc->decimal_point[0];
+    }
+    return text.substr(0, 4);
+}
+
+void CheckReferencedSpammers(TTavMsg& m, const AnalysisContext& ctx) {
+    // The matcher upper-cases the texts as it reads them.
+    if (!ctx.reference.HasSpammerIn(JoinLines(m.Headers)) &&
+        !ctx.reference.HasSpammerIn(BodyText(m)))
+        return;
+    m.Reason += "|Ref. spammer|";
+    m.CpteSpammers = 9;
+    Add16(m.Percentage, 50);
+}
+
+bool FindProtectedEntry(const TTavMsg& m, std::span<const std::string> protected_list,
+                        std::string& entry) {
+    const std::string from = UpperCase(m.From);
+    const std::string subject = UpperCase(m.Subject);
+    for (std::size_t i = protected_list.size(); i-- > 0;) {
+        const std::string& e = protected_list[i];
+        if (e.empty()) continue;
+        const std::string upper = UpperCase(e);
+        if (from.find(upper) != std::string::npos || subject.find(upper) != std::string::npos) {
+            entry = e;
+            return true;
+        }
+    }
+    entry.clear();
+    return false;
+}
+
+}  // namespace orvel

@@ -1,0 +1,41 @@
+// The word-based tests: the Forbidden list and the topic dictionaries against
+// the subject and the sender, the two body searches the surveillance level
+// picks, the referenced-spammer test and the Protected list.
+#pragma once
+
+#include <string>
+
+#include "analysis/analysis_context.hpp"
+#include "mail/tav_msg.hpp"
+
+namespace orvel {
+
+// Forbidden entries and dictionary words in Subject or From. `words` gets
+// "-" + entry for each Forbidden entry found; the result tells whether any
+// was. Dictionary hits add their weight x 30 silently.
+bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& words);
+
+// Level "High": topic counters from the body, then the topic marks.
+void ScoreTopics(TTavMsg& m, const AnalysisContext& ctx);
+void CountTopicsInBody(TTavMsg& m, const AnalysisContext& ctx);
+void AppendTopicMarks(TTavMsg& m);
+
+// Level "Medium": Forbidden entries in the body, with their density.
+void CheckForbiddenBody(TTavMsg& m, const AnalysisContext& ctx);
+
+// The last test of the analysis: a referenced spammer in the headers or body.
+void CheckReferencedSpammers(TTavMsg& m, const AnalysisContext& ctx);
+
+// The last Protected entry found in From or Subject (case ignored).
+bool FindProtectedEntry(const TTavMsg& m, std::span<const std::string> protected_list,
+                        std::string& entry);
+
+// The text of Text, or of HTMLtoTEXT when Text's is empty.
+std::string BodyText(const TTavMsg& m);
+// Occurrences of `upper_word` in `upper_text`, overlapping ones included.
+std::size_t CountOccurrences(std::string_view upper_text, std::string_view upper_word);
+// A density as the body mark shows it: the first four characters of the
+// number in general format, with the locale's decimal separator.
+std::string DensityText(double density);
+
+}  // namespace orvel

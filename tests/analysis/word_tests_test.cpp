@@ -1,0 +1,297 @@
+#include "analysis/word_tests.hpp"
+
+#include <gtest/gtest.h>
+
+#include "analysis/analyze.hpp"
+#include "fixtures.hpp"
+
+namespace orvel {
+namespace {
+
+using test::Env;
+using test::PlainMessage;
+
+StringList Lines(std::size_t n, const std::string& line) { return StringList(n, line); }
+
+TEST(ForbiddenWords, ForbiddenEntryInsideALongerWordOfTheSubject) {
+    Env env;
+    env.forbidden = {"adult", "sex"};
+    env.Compile();
+    auto m = PlainMessage();
+    m->Subject = "Visit Essex this summer";
+    AnalyzeMessage(*m, env.Context());
+    EXPECT_EQ(m->Reason, "<-Forbid. word: -sex");
+    EXPECT_EQ(m->Percentage, 90);
+    EXPECT_TRUE(m->BadWords.Contains("sex"));
+}
+
+TEST(ForbiddenWords, EntriesWalkFromTheLastAndEachAdds90) {
+    Env env;
+    env.forbidden = {"", "buy", "money", "viagra"};
+    env.Compile();
+    auto m = PlainMessage();
+    m->Subject = "Buy VIAGRA";
+    m->From = "money@spam.example";
+    std::string words;
+    EXPECT_TRUE(FindForbiddenWords(*m, env.Context(), words));
+    EXPECT_EQ(words, "-viagra-money-buy");
+    EXPECT_EQ(m->Percentage, 270);
+}
+
+TEST(ForbiddenWords, DictionaryHitsAddWeightTimes30WithoutAMark) {
+    struct Case {
+        Topic topic;
+        bool ticked;
+        int expected;
+    };
+    const Case cases[] = {
+        {Topic::Finance, true, 90},
+        {Topic::Finance, false, 0},
+        {Topic::Junk, false, 90},  // Junk counts in the headers even when not ticked
+        {Topic::Junk, true, 90},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.Dict(c.topic) = {"0nothing", "3Lucky Winner"};
+        if (c.ticked)
+            env.settings.ticked_topics = {"Money/Business/Credit/Finance",
+                                          "Junk/Scams/Phony Proposals"};
+        env.Compile();
+        auto m = PlainMessage();
+        m->Subject = "You are the LUCKY WINNER";
+        std::string words;
+        EXPECT_FALSE(FindForbiddenWords(*m, env.Context(), words));
+        EXPECT_EQ(words, "");
+        EXPECT_EQ(m->Percentage, c.expected);
+        EXPECT_EQ(m->BadWords.Contains("Lucky Winner"), c.expected > 0);
+    }
+}
+
+TEST(ForbiddenWords, WeightZeroAndBlankBoundedEntries) {
+    Env env;
+    env.settings.ticked_topics = {"Adult/Erotic"};
+    env.Dict(Topic::Adult) = {" sex ", "0naughty", "7"};  // "7" is a weight with no word
+    env.Compile();
+    auto m = PlainMessage();
+    m->Subject = "naughty Essex";
+    std::string words;
+    FindForbiddenWords(*m, env.Context(), words);
+    EXPECT_EQ(m->Percentage, 0);
+    EXPECT_TRUE(m->BadWords.Contains("naughty"));
+    EXPECT_FALSE(m->BadWords.Contains(" sex "));
+    EXPECT_EQ(m->BadWords.Count(), 1u);
+}
+
+TEST(ScoreTopics, CountsEveryOverlappingOccurrenceTimesTheWeight) {
+    Env env;
+    env.settings.ticked_topics = {"Health/Diets", "Adult/Erotic"};
+    env.Dict(Topic::Health) = {"3diet pill"};
+    env.Dict(Topic::Adult) = {"1aa"};
+    env.Compile();
+    auto m = PlainMessage();
+    m->Text.push_back("Diet pill, DIET PILL and diet pill. Baaaad.");
+    ScoreTopics(*m, env.Context());
+    EXPECT_EQ(m->CpteHealth, 9);
+    EXPECT_EQ(m->CpteSex, 3);  // "aaaa" holds "aa" three times
+    EXPECT_TRUE(m->BadWords.Contains("DIET PILL"));
+    EXPECT_EQ(m->Reason, "-HLTH: 9");
+    EXPECT_EQ(m->Percentage, 90);
+    EXPECT_TRUE(m->CheckforDeletion);
+    EXPECT_EQ(m->Cptegeneral, 12);
+}
+
+TEST(ScoreTopics, UntickedTopicsCountNothingInTheBodyJunkIncluded) {
+    Env env;
+    env.Dict(Topic::Junk) = {"9scam"};
+    env.Compile();
+    auto m = PlainMessage();
+    m->Text.push_back("scam scam scam");
+    ScoreTopics(*m, env.Context());
+    EXPECT_EQ(m->cptejunk, 0);
+    EXPECT_EQ(m->Reason, "");
+    EXPECT_FALSE(m->CheckforDeletion);
+}
+
+TEST(ScoreTopics, ShortBodySearchesTheWholeRawMail) {
+    Env env;
+    env.settings.ticked_topics = {"Promotions/Bargains/Travelling"};
+    env.Dict(Topic::Bargains) = {"9cheap"};
+    env.Compile();
+    TTavMsg m;
+    m.RawMail = {"Subject: cheap flights", "", "short"};
+    m.Text = {"short"};
+    ScoreTopics(m, env.Context());
+    EXPECT_EQ(m.CpteBargains, 9);
+    EXPECT_EQ(m.Reason, "-COMM: 9");
+}
+
+TEST(ScoreTopics, MarkThresholds) {
+    struct Case {
+        int occurrences;
+        bool personal;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {8, false, ""},          // a topic counter of 8: no mark
+        {9, false, "-MONY: 9"},  // 9: marked
+        {5, true, ""},           // personal words: 5 no mark
+        {6, true, "-PRSN: 6"},   // 6 marked
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.settings.ticked_topics = {"Money/Business/Credit/Finance"};
+        env.Dict(Topic::Finance) = {"1loan"};
+        if (c.personal) {
+            env.Dict(Topic::Finance).clear();
+            env.forbidden = {"loan"};
+        }
+        env.Compile();
+        auto m = PlainMessage();
+        std::string line;
+        for (int i = 0; i < c.occurrences; ++i) line += "loan ";
+        m->Text.push_back(line);
+        ScoreTopics(*m, env.Context());
+        EXPECT_EQ(m->Reason, c.reason) << c.occurrences;
+        EXPECT_EQ(m->CheckforDeletion, !c.reason.empty());
+        EXPECT_EQ(m->Percentage, c.reason.empty() ? 0 : 90);
+    }
+}
+
+TEST(ScoreTopics, MarksInTheirFixedOrderAndAReferencedSpammerAlwaysMarked) {
+    Env env;
+    env.Compile();
+    TTavMsg m;
+    m.Text = PlainMessage()->Text;
+    m.CpteSpammers = 9;
+    m.CptePerso = 7;
+    m.CpteSex = 10;
+    m.cptejunk = 20;
+    m.CpteNet = 9;
+    AppendTopicMarks(m);
+    EXPECT_EQ(m.Reason, "-ADLT: 10-INET: 9-JUNK: 20-SPAM: 9-PRSN: 7");
+    EXPECT_EQ(m.Cptegeneral, 55);
+    EXPECT_EQ(m.Percentage, 90);
+}
+
+TEST(ScoreTopics, CountersWrapAsSixteenBitNumbers) {
+    Env env;
+    env.settings.ticked_topics = {"Adult/Erotic"};
+    env.Dict(Topic::Adult) = {"9x"};
+    env.Compile();
+    TTavMsg m;
+    m.Text = {std::string(4000, 'x')};  // 36000 does not fit in 16 bits
+    CountTopicsInBody(m, env.Context());
+    EXPECT_EQ(m.CpteSex, static_cast<int16_t>(36000 - 65536));
+}
+
+TEST(ForbiddenBody, DensityAndWeight) {
+    struct Case {
+        StringList forbidden;
+        StringList text, html;
+        std::string reason;
+        int percentage;
+    };
+    const std::string two = "We sell money and mortgage deals.";
+    const Case cases[] = {
+        // 2 entries over 30 lines: 0.0667 -> 50 points, shown as 0.06.
+        {{"money", "mortgage"},
+         [&] {
+             auto t = Lines(29, "plain");
+             t.push_back(two);
+             return t;
+         }(),
+         {},
+         "-Forbid. body 2 [0.06]",
+         50},
+        // 2 over 8 lines: 0.25, too dense for the weight.
+        {{"money", "mortgage"},
+         [&] {
+             auto t = Lines(7, "plain");
+             t.push_back(two);
+             return t;
+         }(),
+         {},
+         "-Forbid. body 2 [0.25]",
+         0},
+        // 5 entries never get the 50, however thin.
+        {{"a", "b", "c", "d", "e"},
+         [&] {
+             auto t = Lines(99, "plain");
+             t.push_back("abcde");
+             return t;
+         }(),
+         {},
+         "-Forbid. body 5 [0.05]",
+         0},
+        // Repeated occurrences count once; 1 over 3 lines.
+        {{"money"}, {"money money", "x", "y"}, {}, "-Forbid. body 1 [0.33]", 0},
+        {{"money"}, {"nothing here"}, {}, "", 0},
+        // No text lines: the HTML text is searched and its lines give the density.
+        {{"money"}, {}, Lines(20, "money"), "-Forbid. body 1 [0.05]", 50},
+        {{"", "money"}, {"money"}, {}, "-Forbid. body 1 [1]", 0},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.forbidden = c.forbidden;
+        env.Compile();
+        TTavMsg m;
+        m.Text = c.text;
+        m.HTMLtoTEXT = c.html;
+        CheckForbiddenBody(m, env.Context());
+        EXPECT_EQ(m.Reason, c.reason);
+        EXPECT_EQ(m.Percentage, c.percentage) << c.reason;
+    }
+}
+
+TEST(ForbiddenBody, DensityText) {
+    struct Case {
+        double value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0.25, "0.25"}, {1.0 / 3, "0.33"}, {2, "2"},          {2.0 / 30, "0.06"}, {1, "1"},
+        {0.1, "0.1"},   {12.5, "12.5"},    {0.00002, "0.00"}, {5e-6, "5E-6"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DensityText(c.value), c.text) << c.value;
+}
+
+TEST(ReferencedSpammers, AHitInHeadersOrBodySetsTheCounterOnce) {
+    struct Case {
+        StringList headers, text;
+        bool hit;
+    };
+    const Case cases[] = {
+        {{"Received: from mx.bulkmailer.example"}, {"hi"}, true},
+        {{"Subject: hi"}, {"Sent with BULKMAILER.EXAMPLE tools"}, true},
+        {{"Subject: hi"}, {"nothing"}, false},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.spammers = {"", "bulkmailer.example", "mailer.example"};
+        env.Compile();
+        TTavMsg m;
+        m.Headers = c.headers;
+        m.Text = c.text;
+        CheckReferencedSpammers(m, env.Context());
+        EXPECT_EQ(m.Reason, c.hit ? "|Ref. spammer|" : "");
+        EXPECT_EQ(m.CpteSpammers, c.hit ? 9 : 0);
+        EXPECT_EQ(m.Percentage, c.hit ? 50 : 0);
+    }
+}
+
+TEST(ProtectedEntry, LastMatchingEntryAsStored) {
+    const StringList list = {"", "@friends.example", "Walk", "@nowhere.example"};
+    auto m = PlainMessage();
+    std::string entry = "stale";
+    EXPECT_TRUE(FindProtectedEntry(*m, list, entry));
+    EXPECT_EQ(entry, "Walk");
+    m->Subject = "other";
+    EXPECT_TRUE(FindProtectedEntry(*m, list, entry));
+    EXPECT_EQ(entry, "@friends.example");
+    m->From = "x@y";
+    EXPECT_FALSE(FindProtectedEntry(*m, list, entry));
+    EXPECT_EQ(entry, "");
+}
+
+}  // namespace
+}  // namespace orvel
