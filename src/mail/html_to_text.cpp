@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -12,18 +13,33 @@ namespace orvel {
 namespace {
 
 // Every byte becomes the character of the same number, so that gumbo (which
-// reads UTF-8) neither rejects nor alters a single-byte charset.
+// reads UTF-8) neither rejects nor alters a single-byte charset. Control
+// bytes, which gumbo would replace, travel as private-use characters.
+constexpr unsigned kControlBase = 0xE000;
+
+bool IsControlByte(unsigned char c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || (c >= 0x7F && c < 0xA0);
+}
+
+void AppendUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 std::string BytesAsUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
     for (char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out += ch;
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        AppendUtf8(out, IsControlByte(c) ? kControlBase + c : c);
     }
     return out;
 }
@@ -40,8 +56,26 @@ int Cp1252Byte(unsigned cp) {
     return -1;
 }
 
-// Back from UTF-8 to bytes: characters up to 255 are the bytes they came
-// from; others take their Windows-1252 byte or stay UTF-8.
+// A character as bytes: up to 255 the byte it came from, else its
+// Windows-1252 byte, else UTF-8.
+void AppendCodePointAsBytes(std::string& out, unsigned cp) {
+    if (cp < 0x100) {
+        out += static_cast<char>(cp);
+    } else if (cp >= kControlBase && cp < kControlBase + 0x100) {
+        out += static_cast<char>(cp - kControlBase);
+    } else if (const int b = Cp1252Byte(cp); b >= 0) {
+        out += static_cast<char>(b);
+    } else if (cp < 0x10000) {
+        AppendUtf8(out, cp);
+    } else if (cp < 0x110000) {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Back from gumbo's UTF-8 to bytes.
 std::string Utf8AsBytes(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
@@ -52,13 +86,7 @@ std::string Utf8AsBytes(std::string_view utf8) {
         unsigned cp = len == 1 ? c : c & (0xFF >> (len + 1));
         for (std::size_t k = 1; k < len; ++k)
             cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        if (cp < 0x100) {
-            out += static_cast<char>(cp);
-        } else if (const int b = Cp1252Byte(cp); b >= 0) {
-            out += static_cast<char>(b);
-        } else {
-            out.append(utf8.substr(i, len));
-        }
+        AppendCodePointAsBytes(out, cp);
         i += len;
     }
     return out;
@@ -122,8 +150,10 @@ class TextWriter {
 public:
     void Text(std::string_view s, bool pre) {
         for (char c : s) {
-            if (pre && c == '\n') {
-                Break(1);
+            if (pre) {
+                if (c == '\n') out_ += '\n';
+                else if (c != '\r') out_ += c;
+                space_ = false;
             } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
                 space_ = true;
             } else {
@@ -215,14 +245,138 @@ std::string Walk(const GumboNode* root) {
     return w.Take();
 }
 
+// gumbo slows down with the square of the nesting depth, and spam nests
+// unclosed tags by the ten thousand to choke filters. A quick look at the
+// worst depth the tags could reach decides whether gumbo gets the document.
+constexpr std::size_t kMaxGumboDepth = 400;
+
+std::string_view TagName(std::string_view html, std::size_t lt) {
+    std::size_t e = lt + 1;
+    while (e < html.size() && ((html[e] >= 'a' && html[e] <= 'z') || (html[e] >= 'A' && html[e] <= 'Z') ||
+                               (html[e] >= '0' && html[e] <= '9')))
+        ++e;
+    return html.substr(lt + 1, e - lt - 1);
+}
+
+bool ClosesItself(std::string_view name) {
+    // Void elements, and those the parser closes when the next one opens.
+    for (const char* n : {"br", "img", "hr", "meta", "link", "input", "area", "base", "col", "embed",
+                          "param", "source", "track", "wbr", "p", "li", "td", "th", "tr", "option",
+                          "dt", "dd"})
+        if (EqualsNoCase(name, n)) return true;
+    return false;
+}
+
+std::size_t EstimatedDepth(std::string_view html) {
+    std::size_t depth = 0, worst = 0;
+    for (std::size_t i = html.find('<'); i != std::string_view::npos; i = html.find('<', i + 1)) {
+        if (i + 1 < html.size() && html[i + 1] == '/') {
+            if (depth > 0) --depth;
+            continue;
+        }
+        const std::string_view name = TagName(html, i);
+        if (name.empty() || ClosesItself(name)) continue;
+        const std::size_t gt = html.find('>', i);
+        if (gt != std::string_view::npos && gt > 0 && html[gt - 1] == '/') continue;
+        worst = std::max(worst, ++depth);
+    }
+    return worst;
+}
+
+bool BreaksLine(std::string_view name) {
+    for (const char* n : {"br", "p", "div", "tr", "li", "h1", "h2", "h3", "h4", "h5", "h6", "table",
+                          "title", "hr", "blockquote", "ul", "ol", "dt", "dd", "pre", "center"})
+        if (EqualsNoCase(name, n)) return true;
+    return false;
+}
+
+// The few entities worth knowing without a parser; others stay as written.
+bool ReadEntity(std::string_view html, std::size_t amp, std::size_t& end, unsigned& cp) {
+    const std::size_t semi = html.find(';', amp);
+    if (semi == std::string_view::npos || semi - amp > 10) return false;
+    const std::string_view body = html.substr(amp + 1, semi - amp - 1);
+    end = semi + 1;
+    if (!body.empty() && body[0] == '#') {
+        const bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
+        const std::string_view digits = body.substr(hex ? 2 : 1);
+        if (digits.empty()) return false;
+        cp = 0;
+        for (char c : digits) {
+            const int v = (c >= '0' && c <= '9')             ? c - '0'
+                          : hex && (c >= 'a' && c <= 'f')   ? c - 'a' + 10
+                          : hex && (c >= 'A' && c <= 'F')   ? c - 'A' + 10
+                                                            : -1;
+            if (v < 0) return false;
+            cp = cp * (hex ? 16 : 10) + static_cast<unsigned>(v);
+            if (cp > 0x10FFFF) return false;
+        }
+        return true;
+    }
+    const struct {
+        const char* name;
+        unsigned cp;
+    } named[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '}};
+    for (const auto& n : named)
+        if (body == n.name) {
+            cp = n.cp;
+            return true;
+        }
+    return false;
+}
+
+// A plain linear pass for documents too deep for gumbo: tags dropped,
+// scripts and styles with their content, line-breaking tags on new lines.
+std::string StripTags(std::string_view html) {
+    TextWriter w;
+    std::size_t i = 0;
+    while (i < html.size()) {
+        const char c = html[i];
+        if (c == '<') {
+            if (html.substr(i, 4) == "<!--") {
+                const std::size_t e = html.find("-->", i + 4);
+                i = e == std::string_view::npos ? html.size() : e + 3;
+                continue;
+            }
+            const bool closing = i + 1 < html.size() && html[i + 1] == '/';
+            const std::string_view name = TagName(html, closing ? i + 1 : i);
+            std::size_t gt = html.find('>', i);
+            if (gt == std::string_view::npos) break;
+            if (!closing && (EqualsNoCase(name, "script") || EqualsNoCase(name, "style"))) {
+                const std::size_t close = FindNoCase(html, std::string("</") + std::string(name), gt);
+                gt = close == std::string_view::npos ? html.size() : html.find('>', close);
+                if (gt == std::string_view::npos) gt = html.size();
+            }
+            if (BreaksLine(name)) w.Break(1);
+            i = gt + 1;
+            continue;
+        }
+        std::size_t end = 0;
+        unsigned cp = 0;
+        if (c == '&' && ReadEntity(html, i, end, cp)) {
+            std::string bytes;
+            AppendCodePointAsBytes(bytes, cp);
+            w.Text(bytes, false);
+            i = end;
+            continue;
+        }
+        w.Text(html.substr(i, 1), false);
+        ++i;
+    }
+    return w.Take();
+}
+
 }  // namespace
 
 std::string ConvertHtmlToText(std::string_view html) {
-    const std::string utf8 = BytesAsUtf8(html);
-    std::unique_ptr<GumboOutput, GumboDeleter> doc(
-        gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size()));
-    if (!doc) return {};
-    std::string text = Utf8AsBytes(Walk(doc->document));
+    std::string text;
+    if (EstimatedDepth(html) > kMaxGumboDepth) {
+        text = StripTags(html);
+    } else {
+        const std::string utf8 = BytesAsUtf8(html);
+        std::unique_ptr<GumboOutput, GumboDeleter> doc(
+            gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size()));
+        if (doc) text = Utf8AsBytes(Walk(doc->document));
+    }
     // No blank lines at either end, and CR LF between lines as everywhere in mail.
     StringList lines = SplitLines(text);
     while (!lines.empty() && TrimView(lines.back()).empty()) lines.pop_back();

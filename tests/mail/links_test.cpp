@@ -1,0 +1,90 @@
+#include "mail/links.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mail/tav_msg.hpp"
+
+namespace orvel {
+namespace {
+
+TEST(NormalizeLink, KeepsLettersAndSixPunctuationMarks) {
+    EXPECT_EQ(NormalizeLink("www.Shop-24.com/Page7.html?id=123&x=%20#top\r"),
+              "www.shop.com/page.html?idxtop");
+    EXPECT_EQ(NormalizeLink("mailto:Remove_Me@List.ORG"), "mailto:remove_me@list.org");
+    EXPECT_EQ(NormalizeLink("\xE9t\xE9"), "t");
+}
+
+TEST(IsUnsubscribeLink, Table) {
+    const struct {
+        const char* link;
+        bool unsub;
+    } cases[] = {
+        {"www.x.com/unsubscribe", true},   {"www.x.com/changesub", true},
+        {"www.x.com/optout.cgi", true},    {"www.x.com/subchange", true},
+        {"www.rem.x.com", true},           {"mailto:remove.me@x.com", true},
+        {"www.x.com/remove", false},       {"www.x.com/offer", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsUnsubscribeLink(c.link), c.unsub) << c.link;
+}
+
+struct Counts {
+    int total, legit, pictures;
+    StringList links, unsub;
+};
+
+Counts Scan(const std::string& text) {
+    TTavMsg m;
+    CollectLinks(m, text);
+    return {m.NbTotalLinks, m.NbLegitlinks, m.NbPictures, m.HTMLlinks.Lines(), m.Unsubstrings.Lines()};
+}
+
+TEST(CollectLinks, Table) {
+    const struct {
+        const char* text;
+        Counts want;
+    } cases[] = {
+        {"see www.a.com/logo.gif and www.a.com/page", {2, 1, 1, {"www.a.com/page"}, {}}},
+        {"(www.paren.com) and <www.angle.com>", {2, 2, 0, {"www.angle.com", "www.paren.com"}, {}}},
+        {"at the end www.eol.com/x\r", {1, 1, 0, {"www.eol.com/x"}, {}}},
+        {"href=\"http://www.Shop.com/Unsub1.html?e=5\"",
+         {1, 1, 0, {"www.shop.com/unsub.html?e"}, {"www.shop.com/unsub.html?e"}}},
+        {"www.s.com/style.css www.s.com/i.PNG www.s.com/f.ico www.s.com/p.jpg", {4, 0, 4, {}, {}}},
+        {"www.dup.com www.DUP.com", {2, 2, 0, {"www.dup.com"}, {}}},
+        {"write to mailto:Remove.me@x.com today",
+         {0, 0, 0, {"mailto:remove.me@x.com"}, {"mailto:remove.me@x.com"}}},
+        {"mailto:", {0, 0, 0, {"mailto:"}, {}}},
+        {"mailto:a@b.c\rmore text", {0, 0, 0, {"mailto:a@b.c"}, {}}},
+        {"no links here", {0, 0, 0, {}, {}}},
+    };
+    for (const auto& c : cases) {
+        const Counts got = Scan(c.text);
+        EXPECT_EQ(got.total, c.want.total) << c.text;
+        EXPECT_EQ(got.legit, c.want.legit) << c.text;
+        EXPECT_EQ(got.pictures, c.want.pictures) << c.text;
+        EXPECT_EQ(got.links, c.want.links) << c.text;
+        EXPECT_EQ(got.unsub, c.want.unsub) << c.text;
+    }
+}
+
+TEST(CollectLinks, EveryScanCountsAgainButListsHoldOnce) {
+    TTavMsg m;
+    CollectLinks(m, "www.twice.com");
+    CollectLinks(m, "www.twice.com");
+    EXPECT_EQ(m.NbTotalLinks, 2);
+    EXPECT_EQ(m.NbLegitlinks, 2);
+    EXPECT_EQ(m.HTMLlinks.Count(), 1u);
+}
+
+TEST(CollectLinks, CountersStopAtTheirLimit) {
+    std::string many;
+    for (int i = 0; i < 33000; ++i) many += "www.a ";
+    TTavMsg m;
+    CollectLinks(m, many);
+    EXPECT_EQ(m.NbTotalLinks, 32767);
+    EXPECT_EQ(m.NbLegitlinks, 32767);
+}
+
+}  // namespace
+}  // namespace orvel
