@@ -373,8 +373,11 @@ std::string ConvertHtmlToText(std::string_view html) {
         text = StripTags(html);
     } else {
         const std::string utf8 = BytesAsUtf8(html);
+        // Spam HTML is one long parse error; recording each would only cost time.
+        GumboOptions options = kGumboDefaultOptions;
+        options.max_errors = 0;
         std::unique_ptr<GumboOutput, GumboDeleter> doc(
-            gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size()));
+            gumbo_parse_with_options(&options, utf8.data(), utf8.size()));
         if (doc) text = Utf8AsBytes(Walk(doc->document));
     }
     // No blank lines at either end, and CR LF between lines as everywhere in mail.

@@ -1,0 +1,86 @@
+// Every real message of the corpus, whole and cut as POP3 TOP cuts it, must
+// parse without a crash or a hang; broken input of our own making as well.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "mail/html_to_text.hpp"
+#include "mail/tav_msg.hpp"
+#include "mail/top_lines.hpp"
+#include "platform/scripted_prompt.hpp"
+#include "support/temp_env.hpp"
+
+namespace orvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+void ParseAndRead(const StringList& lines) {
+    ScriptedPrompt prompt;
+    TTavMsg m(&prompt);
+    m.SetRawMail(lines);
+    // What the analysis does next with the first attachment.
+    if (!m.Attachments.Empty() && ContainsNoCase(m.Attachments[0].FileName, ".htm"))
+        (void)ConvertHtmlToText(m.Attachments[0].Body);
+    EXPECT_EQ(m.RawMail.size(), lines.size());
+}
+
+TEST(Corpus, EveryMessageWholeAndCutAsTopCutsIt) {
+    const std::string dir = test::CorpusDir();
+    if (dir.empty()) GTEST_SKIP() << "no mail corpus";
+    std::size_t messages = 0, withText = 0;
+    for (const char* kind : {"ham", "spam"}) {
+        for (const auto& entry : fs::directory_iterator(dir + "/" + kind)) {
+            const StringList lines = SplitLines(test::ReadFile(entry.path().string()));
+            SCOPED_TRACE(entry.path().string());
+            ParseAndRead(lines);
+            for (std::size_t top : {0u, 4u, 32u, 128u}) ParseAndRead(TopOfMessage(lines, top));
+            // Every 25th message is also cut after each of its lines.
+            if (messages % 25 == 0)
+                for (std::size_t n = 1; n < lines.size() && n < 400; ++n)
+                    ParseAndRead(StringList(lines.begin(), lines.begin() + static_cast<long>(n)));
+            TTavMsg whole;
+            whole.SetRawMail(lines);
+            withText += !whole.Text.empty() || !whole.Attachments.Empty();
+            ++messages;
+        }
+    }
+    EXPECT_GT(messages, 1000u);
+    // Nearly every real message has a body the decoder can reach.
+    EXPECT_GT(withText, messages * 9 / 10);
+}
+
+TEST(HostileInput, HugeLinesGarbageAndBrokenStructure) {
+    const std::string big(10 * 1024 * 1024, 'A');
+    std::string garbage;
+    for (int i = 0; i < 200000; ++i) garbage += static_cast<char>((i * 2654435761u) >> 24);
+    std::string manyWords;
+    for (int i = 0; i < 200000; ++i) manyWords += "=?x?Q?a?=";
+    std::string manyAddresses;
+    for (int i = 0; i < 200000; ++i) manyAddresses += "a@b.c (x), ";
+    std::string manyLinks;
+    for (int i = 0; i < 200000; ++i) manyLinks += "www.x.com mailto:a ";
+    const StringList cases[] = {
+        {"Subject: " + big},
+        {"Subject: x", "", big},
+        {"Content-Type: text/html", "", "<p>" + big},
+        {"Content-Type: text/html", "", manyLinks},
+        {"Content-Transfer-Encoding: base64", "", big},
+        {"Content-Transfer-Encoding: quoted-printable", "", big},
+        {"Subject: x", "", "begin 644 f", "M" + big, "end"},
+        {"Content-Type: multipart/mixed; boundary=" + big, "", "--" + big},
+        {"Subject: " + manyWords, "To: " + manyAddresses},
+        SplitLines(garbage),
+        {garbage},
+    };
+    for (const auto& lines : cases) {
+        ScriptedPrompt prompt;
+        TTavMsg m(&prompt);
+        m.SetRawMail(lines);
+        EXPECT_FALSE(m.Headers.empty());
+    }
+}
+
+}  // namespace
+}  // namespace orvel
