@@ -1,12 +1,226 @@
+// orvel-check analyze: how saved messages would be judged.
+//
+//   analyze [--level high|medium|low] [--lines N] [--account ADDRESS] FILE...
+//
+// The options come from the settings store and the lists from the program
+// folder, as orvel has them after its start. Each file is cut as a POP3 TOP
+// at the level would fetch it, analysed, searched by the level's body search
+// and given the verdict score of the first message of a check; one JSON
+// object per file is printed on its own line.
+#include <charconv>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 
+#include "analysis/analyze.hpp"
+#include "analysis/lists_adapter.hpp"
+#include "analysis/message_file.hpp"
+#include "analysis/options_adapter.hpp"
+#include "analysis/verdict.hpp"
 #include "cli/commands.hpp"
+#include "config/options_io.hpp"
+#include "lists/lists.hpp"
+#include "platform/paths.hpp"
+#include "platform/scripted_prompt.hpp"
+#include "store/settings_store.hpp"
 
 namespace orvel::cli {
 
-int RunAnalyze(const std::vector<std::string>&) {
-    std::cerr << "orvel-check: 'analyze' is not available in this build\n";
-    return 1;
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kUsage =
+    "usage: orvel-check analyze [--level high|medium|low] [--lines N] [--account ADDRESS] "
+    "FILE...\n";
+
+int Usage(const std::string& why) {
+    if (!why.empty()) std::cerr << "orvel-check analyze: " << why << "\n";
+    std::cerr << kUsage;
+    return 2;
+}
+
+// Message bytes as JSON text: every byte is the code point of the same value.
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+Json Text(std::string_view bytes) { return Latin1ToUtf8(bytes); }
+
+template <typename List>
+Json TextList(const List& lines) {
+    Json out = Json::array();
+    for (const auto& l : lines) out.push_back(Text(l));
+    return out;
+}
+
+struct Arguments {
+    std::optional<SurveillanceLevel> level;
+    std::optional<std::size_t> lines;
+    std::string account;
+    std::vector<std::string> files;
+};
+
+// Returns an error text, or empty when the arguments are fine.
+std::string ParseArguments(const std::vector<std::string>& args, Arguments& out) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool has_value = i + 1 < args.size();
+        if (a == "--level") {
+            if (!has_value) return "--level needs a value";
+            const std::string& v = args[++i];
+            if (v == "high")
+                out.level = SurveillanceLevel::High;
+            else if (v == "medium")
+                out.level = SurveillanceLevel::Medium;
+            else if (v == "low")
+                out.level = SurveillanceLevel::Low;
+            else
+                return "unknown level '" + v + "'";
+        } else if (a == "--lines") {
+            if (!has_value) return "--lines needs a value";
+            const std::string& v = args[++i];
+            std::size_t n = 0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || end != v.data() + v.size())
+                return "bad line count '" + v + "'";
+            out.lines = n;
+        } else if (a == "--account") {
+            if (!has_value) return "--account needs a value";
+            out.account = args[++i];
+        } else if (a == "--") {
+            out.files.insert(out.files.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            break;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return "unknown option '" + a + "'";
+        } else {
+            out.files.push_back(a);
+        }
+    }
+    if (out.files.empty()) return "no message file given";
+    return {};
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(bytes).str();
+}
+
+// What the message center would show and do for one message.
+Json Describe(const std::string& file, const TTavMsg& m, int16_t analysis_percentage,
+              const std::string& analysis_reason, const VerdictOutcome& verdict) {
+    Json j;
+    j["file"] = Text(file);
+    j["analysis"] = {{"percentage", analysis_percentage}, {"reason", Text(analysis_reason)}};
+    j["percentage"] = m.Percentage;
+    j["reason"] = Text(m.Reason);
+    j["comment"] = Text(verdict.comment);
+    j["list"] = verdict.filtered ? "Filtered Mail" : "Unauthorized Mail (Spam)";
+    j["delete"] = m.CheckforDeletion;
+    j["bounce"] = m.Checkforbounce;
+    j["subject"] = Text(m.Subject);
+    j["from"] = Text(m.From);
+    j["sendto"] = Text(m.SendTo);
+    j["cc"] = Text(m.CC);
+    j["date_short"] = Text(ShortDate(m.Date));
+    j["bad_words"] = TextList(m.BadWords);
+    j["links"] = TextList(m.HTMLlinks);
+    j["unsubstrings"] = TextList(m.Unsubstrings);
+    Json names = Json::array();
+    for (const auto& a : m.Attachments) names.push_back(Text(a.FileName));
+    j["attachments"] = std::move(names);
+    j["text_lines"] = m.Text.size();
+    j["virus_alert"] = m.VirusAlert;
+    j["counts"] = {
+        {"total_links", m.NbTotalLinks}, {"legit_links", m.NbLegitlinks},
+        {"pictures", m.NbPictures},      {"CpteSex", m.CpteSex},
+        {"CpteHealth", m.CpteHealth},    {"CpteBargains", m.CpteBargains},
+        {"CpteNet", m.CpteNet},          {"CptePerso", m.CptePerso},
+        {"cptejunk", m.cptejunk},        {"CpteSpammers", m.CpteSpammers},
+        {"CpteFinance", m.CpteFinance},  {"Cptegeneral", m.Cptegeneral},
+    };
+    return j;
+}
+
+void ReportShownTexts(const ScriptedPrompt& prompt) {
+    for (const auto& s : prompt.shown) std::cerr << "orvel-check analyze: " << s.text << "\n";
+}
+
+}  // namespace
+
+int RunAnalyze(const std::vector<std::string>& args) {
+    Arguments a;
+    if (const std::string error = ParseArguments(args, a); !error.empty()) return Usage(error);
+
+    // The settings as orvel reads them at start; without a store the
+    // options keep their initial values.
+    ScriptedPrompt prompt;
+    config::Options options;
+    std::string store_error;
+    if (auto store = store::SettingsStore::OpenDefault(&store_error)) {
+        config::LoadTopics(*store, options, prompt);
+        config::GetBouncingdata(*store, options);
+    } else {
+        std::cerr << "orvel-check analyze: settings store not available (" << store_error
+                  << "); using the initial settings\n";
+    }
+
+    ListsModel lists;
+    lists.LoadAtStart(GetAppPath(), prompt);
+    lists.CompleteAllLists();
+    ReportShownTexts(prompt);
+
+    AnalysisSettings settings = SettingsFromOptions(options);
+    if (a.level) settings.level = *a.level;
+    const std::size_t body_lines =
+        a.lines.value_or(TopLinesForLevel(static_cast<int>(settings.level)));
+    const ReferenceLists reference = ReferenceFromLists(lists);
+    const AnalysisContext ctx{settings, PersonalFromLists(lists), reference};
+
+    std::ios::sync_with_stdio(false);
+    int status = 0;
+    for (const std::string& file : a.files) {
+        const auto bytes = ReadWholeFile(file);
+        if (!bytes) {
+            std::cerr << "orvel-check analyze: cannot read " << file << "\n";
+            status = 1;
+            continue;
+        }
+        const FetchedMessage fetched = FetchLikeTop(*bytes, body_lines);
+        TTavMsg m;
+        m.AccountAddress = a.account;
+        m.Size = static_cast<int32_t>(
+            std::min<int64_t>(fetched.size, std::numeric_limits<int32_t>::max()));
+        m.SetRawMail(fetched.lines);
+        AnalyzeMessage(m, ctx);
+        RunBodySearch(m, ctx, settings.level);
+        const int16_t analysis_percentage = m.Percentage;
+        const std::string analysis_reason = m.Reason;
+        const VerdictOutcome verdict = ScoreVerdict(m, ctx);
+        std::cout << Describe(file, m, analysis_percentage, analysis_reason, verdict).dump()
+                  << '\n';
+    }
+    std::cout.flush();
+    return status;
 }
 
 }  // namespace orvel::cli
