@@ -179,6 +179,7 @@ void FakePop::RetrieveAllMessages(TTavMsgList& list, int lines) {
 
 bool FakePop::DeleteMessage(int number, const std::string& uidl) {
     if (!connected_) throw std::logic_error("Not connected.");
+    if (beforeDelete) beforeDelete(number);
     if (aborted_) return false;
     Mailbox& box = servers[host_];
     const bool exists = number >= 1 && number <= static_cast<int>(box.messages.size());

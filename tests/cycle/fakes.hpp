@@ -104,6 +104,8 @@ class FakePop : public PopPort {
     std::map<std::string, Mailbox> servers;
     // Called before each message is fetched (number): tests press buttons here.
     std::function<void(int)> beforeFetch;
+    // Called as each delete begins (number), where the client pumps events.
+    std::function<void(int)> beforeDelete;
     std::vector<std::string> commands;  // "CONNECT host", "DELE 3", "QUIT" ...
     Prompt* prompt = nullptr;
     bool failed = false;
