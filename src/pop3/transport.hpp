@@ -60,7 +60,12 @@ public:
     virtual IoResult Send(std::string_view data) = 0;
     // Receives at least one byte and at most `size` bytes.
     virtual IoResult Receive(char* buffer, std::size_t size) = 0;
+    // Closes at once (after an error).
     virtual void Close() = 0;
+    // Closes after QUIT: waits (at most `milliseconds`) until the server has
+    // closed its side, discarding what it still sends, so the server reads
+    // our last command before the connection ends.
+    virtual void Finish(int milliseconds) { (void)milliseconds, Close(); }
 
     virtual bool IsOpen() const = 0;
     virtual bool IsTls() const = 0;

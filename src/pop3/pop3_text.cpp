@@ -1,0 +1,116 @@
+#include "pop3/pop3_text.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include "common/text.hpp"
+#include "pop3/tav_pop.hpp"
+
+namespace orvel {
+
+namespace {
+
+// Decimal integer with an optional sign, the whole text or nothing.
+bool ParseInt(std::string_view s, int32_t& out) {
+    if (s.empty()) return false;
+    std::size_t start = (s[0] == '+') ? 1 : 0;
+    if (start == s.size()) return false;
+    auto [end, ec] = std::from_chars(s.data() + start, s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+}  // namespace
+
+int32_t ReplyNumber(const std::string& text, int k, int32_t fallback) {
+    const std::string trimmed = Trim(text);
+    std::string s;
+    s.reserve(trimmed.size());
+    for (std::size_t i = 0; i < trimmed.size(); ++i) {
+        if (trimmed[i] == '\r' && i + 1 < trimmed.size() && trimmed[i + 1] == '\n') {
+            s += ' ';
+            ++i;
+        } else {
+            s += trimmed[i];
+        }
+    }
+    std::string_view rest = s;
+    for (int skip = 1; skip < k; ++skip) {
+        auto blank = rest.find(' ');
+        if (blank == std::string_view::npos) return fallback;
+        rest.remove_prefix(blank + 1);
+    }
+    std::string word(rest.substr(0, rest.find(' ')));
+    std::erase_if(word, [](char c) { return c == '(' || c == ')' || c == '{' || c == '}'; });
+    int32_t value = 0;
+    return ParseInt(word, value) ? value : fallback;
+}
+
+bool IsDottedQuad(const std::string& text) {
+    std::string_view rest = text;
+    for (int part = 0; part < 4; ++part) {
+        auto dot = rest.find('.');
+        if ((part < 3) == (dot == std::string_view::npos)) return false;
+        std::string_view num = rest.substr(0, dot);
+        if (num.empty() || num.size() > 3) return false;
+        int value = 0;
+        for (char c : num) {
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + (c - '0');
+        }
+        if (value > 255) return false;
+        rest = (dot == std::string_view::npos) ? std::string_view() : rest.substr(dot + 1);
+    }
+    return true;
+}
+
+uint16_t ProgressPercent(uint64_t done, uint64_t total) {
+    // A server may report a size of 0 octets: the transfer is then simply done.
+    if (total == 0) return 100;
+    // Exact integer arithmetic; a half goes to the even neighbour.
+    const uint64_t scaled = done * 100;
+    uint64_t q = scaled / total;
+    const uint64_t r = scaled % total;
+    if (2 * r > total || (2 * r == total && (q & 1) != 0)) ++q;
+    return q > UINT16_MAX ? UINT16_MAX : static_cast<uint16_t>(q);
+}
+
+uint16_t PortNumber(std::string_view text, uint16_t fallback) {
+    int32_t value = 0;
+    std::string t = Trim(text);
+    if (!ParseInt(t, value) || value < 1 || value > 65535) return fallback;
+    return static_cast<uint16_t>(value);
+}
+
+HostPort SplitHostPort(std::string_view field, std::string_view port) {
+    HostPort hp;
+    std::string f = Trim(field);
+    std::string_view portText;
+    if (!f.empty() && f[0] == '[') {
+        auto close = f.find(']');
+        if (close != std::string::npos) {
+            hp.host = f.substr(1, close - 1);
+            if (close + 1 < f.size() && f[close + 1] == ':') {
+                portText = std::string_view(f).substr(close + 2);
+                hp.portGiven = true;
+            }
+        } else {
+            hp.host = f;
+        }
+    } else if (auto colon = f.find(':');
+               colon != std::string::npos && f.find(':', colon + 1) == std::string::npos) {
+        hp.host = f.substr(0, colon);
+        portText = std::string_view(f).substr(colon + 1);
+        hp.portGiven = true;
+    } else {
+        hp.host = f;
+    }
+    hp.port = PortNumber(hp.portGiven ? portText : port, 110);
+    return hp;
+}
+
+std::string AfterFirstBlank(const std::string& text) {
+    auto blank = text.find(' ');
+    return blank == std::string::npos ? text : text.substr(blank + 1);
+}
+
+}  // namespace orvel

@@ -1,0 +1,34 @@
+// Small text rules of the POP3 client: host and port fields, numbers in
+// replies, dot-unstuffing, progress percentages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvel {
+
+struct HostPort {
+    std::string host;  // name or address, without brackets
+    uint16_t port = 110;
+    bool portGiven = false;  // the host field carried its own port
+};
+
+// Port text to number: a decimal number from 1 to 65535, else `fallback`.
+uint16_t PortNumber(std::string_view text, uint16_t fallback);
+// Splits "host", "host:port", "[v6]" or "[v6]:port"; a bare IPv6 address
+// (more than one ":") is a host without port. `port` is used when the field
+// names none.
+HostPort SplitHostPort(std::string_view field, std::string_view port);
+
+// A text line of a multi-line reply without its stuffing: a line longer than
+// one character that begins with "." loses that first character.
+inline std::string_view Unstuffed(std::string_view line) {
+    return (line.size() > 1 && line[0] == '.') ? line.substr(1) : line;
+}
+
+// "+OK 1 abc" -> "1 abc" -> "abc": the text after its first blank, or the
+// whole text when it holds none.
+std::string AfterFirstBlank(const std::string& text);
+
+}  // namespace orvel
