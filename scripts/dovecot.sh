@@ -14,7 +14,10 @@
 #   DOVECOT_PID, DOVECOT_HOST (127.0.0.1), DOVECOT_HOST6 (::1 or empty),
 #   POP3_PORT (plain, no STLS offered), STLS_PORT (offers STLS), POP3S_PORT
 #   (implicit TLS), CA_FILE (the test CA that signed the server certificate,
-#   issued for "localhost", 127.0.0.1 and ::1), DOVECOT_DIR, DOVECOT_LOG.
+#   issued for "localhost", 127.0.0.1 and ::1), DOVECOT_DIR, DOVECOT_LOG,
+#   DOVECOT_PLAIN_HOST (127.0.0.2, where POP3_PORT listens), and
+#   DOVECOT_WRONG_NAME_HOST (127.0.0.3: STLS_PORT and POP3S_PORT there show a
+#   certificate of the same CA issued for "wrong.example").
 #
 # Corpus messages come from $ORVEL_CORPUS (ham/ then spam/, sorted by name;
 # message i is the i-th of that order, wrapping around), with the mbox "From "
@@ -119,7 +122,15 @@ make_certs() {
         >"$ssl/server.ext"
     openssl x509 -req -in "$ssl/server.csr" -CA "$ssl/ca.crt" -CAkey "$ssl/ca.key" \
         -CAcreateserial -days 3650 -extfile "$ssl/server.ext" -out "$ssl/server.crt" >/dev/null 2>&1
-    chmod 600 "$ssl/server.key" "$ssl/ca.key"
+    # A second certificate, from the same CA but for another name, served on
+    # 127.0.0.3: connecting there must fail the host name check.
+    openssl req -newkey rsa:2048 -nodes -subj "/CN=wrong.example" \
+        -keyout "$ssl/wrong.key" -out "$ssl/wrong.csr" >/dev/null 2>&1
+    printf '%s\n' "basicConstraints=CA:FALSE" "extendedKeyUsage=serverAuth" \
+        "subjectAltName=DNS:wrong.example" >"$ssl/wrong.ext"
+    openssl x509 -req -in "$ssl/wrong.csr" -CA "$ssl/ca.crt" -CAkey "$ssl/ca.key" \
+        -CAcreateserial -days 3650 -extfile "$ssl/wrong.ext" -out "$ssl/wrong.crt" >/dev/null 2>&1
+    chmod 600 "$ssl/server.key" "$ssl/wrong.key" "$ssl/ca.key"
 }
 
 start() {
@@ -196,11 +207,11 @@ service pop3-login {
     port = $plain
   }
   inet_listener pop3stls {
-    address = 127.0.0.1$listen6
+    address = 127.0.0.1, 127.0.0.3$listen6
     port = $stls
   }
   inet_listener pop3s {
-    address = 127.0.0.1$listen6
+    address = 127.0.0.1, 127.0.0.3$listen6
     port = $pop3s
     ssl = yes
   }
@@ -213,6 +224,10 @@ service imap-login {
 }
 local 127.0.0.2 {
   ssl = no
+}
+local 127.0.0.3 {
+  ssl_cert = <$dir/ssl/wrong.crt
+  ssl_key = <$dir/ssl/wrong.key
 }
 EOF
     # Its own output goes to the log: CTest waits for every holder of its pipes.
@@ -238,6 +253,7 @@ DOVECOT_PID=$pid
 DOVECOT_LOG=$dir/log/dovecot.log
 DOVECOT_HOST=127.0.0.1
 DOVECOT_PLAIN_HOST=127.0.0.2
+DOVECOT_WRONG_NAME_HOST=127.0.0.3
 DOVECOT_HOST6=$host6
 POP3_PORT=$plain
 STLS_PORT=$stls

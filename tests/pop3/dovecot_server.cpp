@@ -67,6 +67,7 @@ const DovecotServer* DovecotServer::Get(std::string* why) {
         s.host = v["DOVECOT_HOST"];
         s.plainHost = v["DOVECOT_PLAIN_HOST"];
         s.host6 = v["DOVECOT_HOST6"];
+        s.wrongNameHost = v["DOVECOT_WRONG_NAME_HOST"];
         s.plainPort = std::atoi(v["POP3_PORT"].c_str());
         s.stlsPort = std::atoi(v["STLS_PORT"].c_str());
         s.pop3sPort = std::atoi(v["POP3S_PORT"].c_str());
