@@ -1,12 +1,12 @@
 #include "analysis/message_file.hpp"
 
-#include <algorithm>
+#include "mail/top_lines.hpp"
 
 namespace orvel {
 
 FetchedMessage FetchLikeTop(std::string_view text, std::size_t body_lines) {
     FetchedMessage out;
-    StringList all = SplitLines(text);
+    const StringList all = SplitLines(text);
 
     // Every line but an unterminated last one ends with a line break, which
     // the server counts as CR LF.
@@ -15,15 +15,7 @@ FetchedMessage FetchLikeTop(std::string_view text, std::size_t body_lines) {
     if (!text.empty() && text.back() != '\n' && text.back() != '\r') size -= 2;
     out.size = size;
 
-    std::size_t keep = all.size();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (all[i].empty()) {
-            keep = std::min(all.size(), i + 1 + body_lines);
-            break;
-        }
-    }
-    all.resize(keep);
-    out.lines = std::move(all);
+    out.lines = TopOfMessage(all, body_lines);
     return out;
 }
 
