@@ -11,8 +11,8 @@ constexpr std::size_t kReceiveSize = 64 * 1024;
 bool ReplyReader::TakeLine(std::string_view& line, std::size_t& consumed) {
     if (scan_ < pos_) scan_ = pos_;
     const char* base = buffer_.data();
-    const void* lf = scan_ < buffer_.size() ? std::memchr(base + scan_, '\n', buffer_.size() - scan_)
-                                            : nullptr;
+    const void* lf =
+        scan_ < buffer_.size() ? std::memchr(base + scan_, '\n', buffer_.size() - scan_) : nullptr;
     if (!lf) {
         scan_ = buffer_.size();
         return false;

@@ -12,7 +12,7 @@
 namespace orvel {
 
 class ReplyReader {
-public:
+  public:
     // A line longer than this without a line end is refused: a server that
     // never ends its line cannot grow our memory without bound.
     static constexpr std::size_t kMaxLine = 1 << 20;
@@ -30,7 +30,7 @@ public:
         pos_ = 0;
     }
 
-private:
+  private:
     std::string buffer_;
     std::size_t pos_ = 0;   // start of the first line not yet taken
     std::size_t scan_ = 0;  // where the search for the next LF resumes

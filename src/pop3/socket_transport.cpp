@@ -33,7 +33,8 @@ constexpr int kSliceMs = 50;
 
 bool IsAddressLiteral(const std::string& host) {
     unsigned char buf[sizeof(in6_addr)];
-    return inet_pton(AF_INET, host.c_str(), buf) == 1 || inet_pton(AF_INET6, host.c_str(), buf) == 1;
+    return inet_pton(AF_INET, host.c_str(), buf) == 1 ||
+           inet_pton(AF_INET6, host.c_str(), buf) == 1;
 }
 
 std::string OpenSslErrors() {
@@ -51,7 +52,7 @@ std::string OpenSslErrors() {
 // server has gone. Hold SIGPIPE back on this thread during TLS calls and
 // swallow one that arrived, so a vanished server is an error, not a crash.
 class SigPipeGuard {
-public:
+  public:
     SigPipeGuard() {
         sigset_t pipe;
         sigemptyset(&pipe);
@@ -78,16 +79,18 @@ public:
     SigPipeGuard(const SigPipeGuard&) = delete;
     SigPipeGuard& operator=(const SigPipeGuard&) = delete;
 
-private:
+  private:
     sigset_t old_;
     bool wasPending_ = false;
 };
 
 class SocketTransport final : public Transport {
-public:
+  public:
     ~SocketTransport() override { Close(); }
 
-    void SetTimeOut(int milliseconds) override { timeout_ = milliseconds > 0 ? milliseconds : 30000; }
+    void SetTimeOut(int milliseconds) override {
+        timeout_ = milliseconds > 0 ? milliseconds : 30000;
+    }
     void SetWaitHook(WaitHook hook) override { hook_ = std::move(hook); }
     void SetCAFile(const std::string& path) override { caFile_ = path; }
 
@@ -151,7 +154,8 @@ public:
                                                     "\" cannot be read: " + OpenSslErrors());
             }
         } else if (SSL_CTX_set_default_verify_paths(ctx_) != 1) {
-            return Fail(socket_error::kTls, "system certificate store unavailable: " + OpenSslErrors());
+            return Fail(socket_error::kTls,
+                        "system certificate store unavailable: " + OpenSslErrors());
         }
         ssl_ = SSL_new(ctx_);
         if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1) {
@@ -203,15 +207,16 @@ public:
                 int rc;
                 {
                     SigPipeGuard guard;
-                    rc = SSL_write(ssl_, data.data(), static_cast<int>(std::min<std::size_t>(
-                                                          data.size(), 1 << 30)));
+                    rc = SSL_write(ssl_, data.data(),
+                                   static_cast<int>(std::min<std::size_t>(data.size(), 1 << 30)));
                 }
                 n = rc;
                 if (rc <= 0) {
                     int e = SSL_get_error(ssl_, rc);
                     if (e == SSL_ERROR_WANT_WRITE || e == SSL_ERROR_WANT_READ) {
                         err = EAGAIN;
-                        if (int w = WaitFor(e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline)) {
+                        if (int w =
+                                WaitFor(e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline)) {
                             return Fail(w, {});
                         }
                         continue;
@@ -244,7 +249,8 @@ public:
                 int rc;
                 {
                     SigPipeGuard guard;
-                    rc = SSL_read(ssl_, buffer, static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
+                    rc = SSL_read(ssl_, buffer,
+                                  static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
                 }
                 if (rc > 0) return {static_cast<std::size_t>(rc), 0};
                 int e = SSL_get_error(ssl_, rc);
@@ -305,7 +311,7 @@ public:
     bool IsTls() const override { return tls_; }
     std::string ErrorText() const override { return error_; }
 
-private:
+  private:
     int fd_ = -1;
     SSL_CTX* ctx_ = nullptr;
     SSL* ssl_ = nullptr;
@@ -352,9 +358,9 @@ private:
     // between short slices. Returns 0, kTimedOut, kCancelled or an errno.
     int WaitFor(short events, SteadyClock::time_point deadline) {
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - SteadyClock::now())
-                                  .count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now())
+                    .count();
             if (left <= 0) return socket_error::kTimedOut;
             const int slice = hook_ ? static_cast<int>(std::min<long long>(left, kSliceMs))
                                     : static_cast<int>(left);

@@ -34,7 +34,7 @@ const std::string kIdentityWarning =
 }  // namespace
 
 class TTavPOP::Impl {
-public:
+  public:
     Impl(TTavPOP& owner, EventPump* pump, Prompt* prompt, TransportFactory factory)
         : o_(owner), pump_(pump), prompt_(prompt), factory_(std::move(factory)) {
         if (!factory_) factory_ = [] { return MakeSocketTransport(); };
@@ -81,7 +81,8 @@ public:
 
     void SocketError(int error) {
         o_.socketErrorText_ = transport_ ? transport_->ErrorText() : std::string();
-        if (o_.socketErrorText_.empty()) o_.socketErrorText_ = "socket error " + std::to_string(error);
+        if (o_.socketErrorText_.empty())
+            o_.socketErrorText_ = "socket error " + std::to_string(error);
         ErrorPath(error, o_.socketErrorText_);
     }
 
@@ -401,7 +402,8 @@ int TTavPOP::RetrieveAllMessages(TTavMsgList& list, int lines) {
     for (int number = 1; number <= msgCount_; ++number) {
         if (!connected_) break;
         const std::string key = std::to_string(number);
-        if (std::find(deletedNumbers_.begin(), deletedNumbers_.end(), key) != deletedNumbers_.end()) {
+        if (std::find(deletedNumbers_.begin(), deletedNumbers_.end(), key) !=
+            deletedNumbers_.end()) {
             continue;
         }
         auto message = std::make_unique<TTavMsg>(impl_->prompt_);

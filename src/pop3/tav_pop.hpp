@@ -48,7 +48,7 @@ constexpr int kStat = 2006;   // STAT or UIDL
 // Raised when an operation is called on a closed connection: a misuse, as
 // callers test Failed and the results before going on.
 class PopNotConnected : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
@@ -62,7 +62,7 @@ bool IsDottedQuad(const std::string& text);
 uint16_t ProgressPercent(uint64_t done, uint64_t total);
 
 class TTavPOP {
-public:
+  public:
     // `pump` runs pending user-interface events while waiting (null: none).
     // `prompt` shows the identity-check warning (null: nothing shown).
     // `transports` makes the connection (default: the socket transport).
@@ -146,7 +146,7 @@ public:
     // QUIT (reply not awaited), then close.
     void Disconnect();
 
-private:
+  private:
     class Impl;
     std::unique_ptr<Impl> impl_;
     friend class Impl;

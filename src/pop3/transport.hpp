@@ -22,12 +22,12 @@ namespace orvel {
 // Error numbers a transport reports. They are the system's own errno values
 // where one fits, so OnError carries "the socket's own code".
 namespace socket_error {
-constexpr int kTimedOut = ETIMEDOUT;      // nothing arrived within the time-out
-constexpr int kClosed = ECONNRESET;       // the server closed or reset the connection
-constexpr int kCancelled = ECANCELED;     // the wait hook asked to stop waiting
-constexpr int kTls = EPROTO;              // TLS handshake or certificate check failed
-constexpr int kLookup = EHOSTUNREACH;     // the host name could not be resolved
-constexpr int kNotConnected = ENOTCONN;   // send or receive without a connection
+constexpr int kTimedOut = ETIMEDOUT;     // nothing arrived within the time-out
+constexpr int kClosed = ECONNRESET;      // the server closed or reset the connection
+constexpr int kCancelled = ECANCELED;    // the wait hook asked to stop waiting
+constexpr int kTls = EPROTO;             // TLS handshake or certificate check failed
+constexpr int kLookup = EHOSTUNREACH;    // the host name could not be resolved
+constexpr int kNotConnected = ENOTCONN;  // send or receive without a connection
 }  // namespace socket_error
 
 struct IoResult {
@@ -37,7 +37,7 @@ struct IoResult {
 };
 
 class Transport {
-public:
+  public:
     // Called repeatedly while the transport waits; returning false stops the
     // wait with socket_error::kCancelled.
     using WaitHook = std::function<bool()>;

@@ -13,14 +13,15 @@ namespace orvel::test {
 
 struct DovecotServer {
     std::string dir;
-    std::string host;       // 127.0.0.1: the STLS and POP3S listeners
-    std::string plainHost;  // 127.0.0.2: the plain listener (offers no STLS)
-    std::string host6;      // ::1, or empty when the machine has no IPv6
+    std::string host;           // 127.0.0.1: the STLS and POP3S listeners
+    std::string plainHost;      // 127.0.0.2: the plain listener (offers no STLS)
+    std::string host6;          // ::1, or empty when the machine has no IPv6
     std::string wrongNameHost;  // 127.0.0.3: TLS ports show a certificate for "wrong.example"
-    int plainPort = 0;      // POP3 without TLS
-    int stlsPort = 0;       // POP3 offering STLS
-    int pop3sPort = 0;      // implicit TLS
-    std::string caFile;     // the CA that signed the server's certificate ("localhost", 127.0.0.1, ::1)
+    int plainPort = 0;          // POP3 without TLS
+    int stlsPort = 0;           // POP3 offering STLS
+    int pop3sPort = 0;          // implicit TLS
+    std::string
+        caFile;  // the CA that signed the server's certificate ("localhost", 127.0.0.1, ::1)
     std::string log;
 
     // The running server, read from $ORVEL_DOVECOT_ENV; null (with the reason

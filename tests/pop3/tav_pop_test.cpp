@@ -1,0 +1,658 @@
+// TTavPOP against a scripted server: each test is a transcript of what the
+// server says and what the client must send, with the bytes arriving in the
+// pieces the test chooses.
+#include "pop3/tav_pop.hpp"
+
+#include <gtest/gtest.h>
+
+#include "mail/tav_msg.hpp"
+#include "platform/event_pump.hpp"
+#include "platform/scripted_prompt.hpp"
+#include "pop3/fake_transport.hpp"
+
+namespace orvel {
+namespace {
+
+using test::Bytes;
+using test::CutAt;
+using test::FakeServer;
+
+const std::string kWarning =
+    "Orvel uses Secure Deletion technologies to serve you!\r\r"
+    "This email does not correspond to Orvel' reference list. \r"
+    "Is any other application accessing your mail box at\r"
+    "this point? We suggest you close it to avoid damaging\r"
+    "your email data. Please let Orvel run the show... ;-)\r\r"
+    "Deletion process aborted...........................";
+
+struct Harness {
+    std::shared_ptr<FakeServer> server = std::make_shared<FakeServer>();
+    ScriptedPrompt prompt;
+    std::function<void()> onPump;
+    CallbackEventPump pump{[this] {
+        ++pumps;
+        if (onPump) onPump();
+    }};
+    TTavPOP pop{&pump, &prompt, test::FakeTransports(server)};
+    int pumps = 0;
+    std::vector<std::pair<int, std::string>> errors;
+    std::vector<uint16_t> progress;
+    std::vector<uint16_t> deleted;
+    int afterRetrieve = 0;
+    int disconnects = 0;
+
+    Harness() {
+        pop.Host = "pop.example.com";
+        pop.UserId = "joe";
+        pop.UserPasswd = "s3cret";
+        pop.OnError = [this](TTavPOP&, int e, const std::string& m) { errors.emplace_back(e, m); };
+        pop.OnRetrieveProgress = [this](TTavPOP&, uint16_t p) { progress.push_back(p); };
+        pop.OnDelete = [this](TTavPOP&, uint16_t n) { deleted.push_back(n); };
+        pop.OnAfterRetrieve = [this](TTavPOP&) { ++afterRetrieve; };
+        pop.OnDisconnect = [this](TTavPOP&) { ++disconnects; };
+        server->On("CAPA", "-ERR unknown command\r\n");
+    }
+
+    // Connected and logged in, with `count` messages waiting.
+    void LoggedIn(int count) {
+        server->On("USER joe", "+OK\r\n").On("PASS s3cret", "+OK logged in\r\n");
+        server->On("STAT", "+OK " + std::to_string(count) + " 4000\r\n");
+        server->On("LAST", "-ERR unknown command\r\n");
+        pop.Connect();
+        ASSERT_FALSE(pop.Failed());
+        ASSERT_TRUE(pop.Login());
+        pop.ReadStat();
+        ASSERT_EQ(pop.MsgCount(), count);
+    }
+
+    // The exchanges of one fetched message.
+    void Message(int n, const std::string& uidl, int size, const std::string& text, int lines = 4) {
+        const std::string num = std::to_string(n);
+        server->On("UIDL " + num, "+OK " + num + " " + uidl + "\r\n");
+        server->On("LIST " + num, "+OK " + num + " " + std::to_string(size) + "\r\n");
+        server->On("TOP " + num + " " + std::to_string(lines), "+OK\r\n" + text + ".\r\n");
+    }
+};
+
+const std::string kText =
+    "From: a@example.com\r\n"
+    "Subject: hello\r\n"
+    "\r\n"
+    "..starts with a dot\r\n"
+    "plain line\r\n"
+    "..\r\n";
+
+StringList UnstuffedLines() {
+    return {"From: a@example.com", "Subject: hello", "", ".starts with a dot", "plain line", "."};
+}
+
+TEST(TavPop, LoginSendsUserThenPassAndReadsStat) {
+    Harness h;
+    h.server->On("USER joe", "+OK\r\n").On("PASS s3cret", "+OK\r\n");
+    h.server->On("STAT", "+OK 7 12345\r\n").On("LAST", "+OK 5\r\n");
+    h.pop.Connect();
+    EXPECT_TRUE(h.pop.Connected());
+    EXPECT_FALSE(h.pop.LoggedIn());
+    EXPECT_TRUE(h.pop.Login());
+    EXPECT_TRUE(h.pop.LoggedIn());
+    h.pop.ReadStat();
+    EXPECT_EQ(h.pop.MsgCount(), 7);
+    EXPECT_TRUE(h.pop.LastSupported());
+    EXPECT_EQ(h.pop.NewMsgCount(), 2);
+    EXPECT_TRUE(h.errors.empty());
+    EXPECT_TRUE(h.server->unexpected.empty());
+    EXPECT_EQ(h.server->port, 110);
+    EXPECT_FALSE(h.server->implicitTls);
+}
+
+TEST(TavPop, AFailedLastIsNoError) {
+    Harness h;
+    h.LoggedIn(3);
+    EXPECT_FALSE(h.pop.LastSupported());
+    EXPECT_EQ(h.pop.NewMsgCount(), 0);
+    EXPECT_TRUE(h.pop.Connected());
+    EXPECT_TRUE(h.errors.empty());
+}
+
+// Every command the client checks ends the connection on "-ERR", with its
+// own error number, the server's text as the message, and nothing more sent.
+TEST(TavPop, ErrOnEachCheckedCommandTakesTheErrorPath) {
+    struct Case {
+        const char* name;
+        int expected;
+        std::function<void(Harness&)> run;
+    } cases[] = {
+        {"USER", pop_error::kLogin,
+         [](Harness& h) {
+             h.server->On("USER joe", "-ERR no such user\r\n");
+             h.pop.Connect();
+             EXPECT_FALSE(h.pop.Login());
+             EXPECT_FALSE(h.server->Sent("PASS s3cret"));
+         }},
+        {"PASS", pop_error::kLogin,
+         [](Harness& h) {
+             h.server->On("USER joe", "+OK\r\n").On("PASS s3cret", "-ERR no such user\r\n");
+             h.pop.Connect();
+             EXPECT_FALSE(h.pop.Login());
+             EXPECT_FALSE(h.pop.LoggedIn());
+         }},
+        {"STAT", pop_error::kStat,
+         [](Harness& h) {
+             h.server->On("USER joe", "+OK\r\n").On("PASS s3cret", "+OK\r\n");
+             h.server->On("STAT", "-ERR no such user\r\n");
+             h.pop.Connect();
+             ASSERT_TRUE(h.pop.Login());
+             h.pop.ReadStat();
+             EXPECT_FALSE(h.server->Sent("LAST"));
+         }},
+        {"UIDL", pop_error::kStat,
+         [](Harness& h) {
+             h.LoggedIn(2);
+             h.server->On("UIDL 1", "-ERR no such user\r\n");
+             TTavMsgList list;
+             EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 0);
+             EXPECT_FALSE(h.server->Sent("LIST 1"));
+             EXPECT_FALSE(h.server->Sent("UIDL 2"));
+         }},
+        {"TOP", pop_error::kTop,
+         [](Harness& h) {
+             h.LoggedIn(3);
+             h.Message(1, "id1", 100, kText);
+             h.server->On("UIDL 2", "+OK 2 id2\r\n").On("LIST 2", "+OK 2 10\r\n");
+             h.server->On("TOP 2 4", "-ERR no such user\r\n");
+             TTavMsgList list;
+             EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 1);
+             ASSERT_EQ(list.Count(), 1u);  // the message before the failure stays
+             EXPECT_EQ(list.GetItem(0)->UIDL, "id1");
+             EXPECT_FALSE(h.server->Sent("UIDL 3"));
+         }},
+        {"DELE", pop_error::kDele,
+         [](Harness& h) {
+             h.LoggedIn(2);
+             h.server->On("UIDL 1", "+OK 1 id1\r\n").On("DELE 1", "-ERR no such user\r\n");
+             h.pop.DeleteMessage(1, "id1");
+             EXPECT_TRUE(h.deleted.empty());
+             EXPECT_TRUE(h.pop.DeletedNumbers().empty());
+             EXPECT_EQ(h.pop.MsgCount(), 2);
+             EXPECT_EQ(h.prompt.Count(), 0u);
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        c.run(h);
+        ASSERT_EQ(h.errors.size(), 1u);
+        EXPECT_EQ(h.errors[0].first, c.expected);
+        EXPECT_EQ(h.errors[0].second, "no such user");
+        EXPECT_TRUE(h.pop.Failed());
+        EXPECT_FALSE(h.pop.Connected());
+        EXPECT_TRUE(h.server->closed);
+        EXPECT_TRUE(h.server->unexpected.empty());
+        EXPECT_EQ(h.disconnects, 1);
+    }
+}
+
+TEST(TavPop, AnyStatusButErrCountsAsSuccess) {
+    for (std::string status : {"+OK", "+OK\t", "WHAT is this", "OK", "+ERR"}) {
+        SCOPED_TRACE(status);
+        Harness h;
+        h.server->On("USER joe", status + "\r\n").On("PASS s3cret", status + " fine\r\n");
+        h.pop.Connect();
+        EXPECT_TRUE(h.pop.Login());
+        EXPECT_FALSE(h.pop.Failed());
+    }
+}
+
+// A status line that arrives in pieces, or is longer than any single
+// receive, is judged whole, and the next reply is still read as the next.
+TEST(TavPop, StatusLinesInPiecesKeepTheSessionInStep) {
+    const std::string longText(5000, 'x');
+    struct Case {
+        const char* name;
+        std::vector<std::string> statPieces;
+    } cases[] = {
+        {"one-byte pieces", Bytes("+OK 12 3456\r\n")},
+        {"CR and LF apart", CutAt("+OK 12 3456\r\n", {12})},
+        {"status word split", CutAt("+OK 12 3456\r\n", {2})},
+        {"long line", CutAt("+OK 12 " + longText + "\r\n", {1024, 2048, 4000})},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.server->On("USER joe", "+OK\r\n").On("PASS s3cret", "+OK\r\n");
+        h.server->On("STAT", c.statPieces).On("LAST", Bytes("+OK 2\r\n"));
+        h.pop.Connect();
+        ASSERT_TRUE(h.pop.Login());
+        h.pop.ReadStat();
+        EXPECT_EQ(h.pop.MsgCount(), 12);
+        EXPECT_TRUE(h.pop.LastSupported());
+        EXPECT_EQ(h.pop.NewMsgCount(), 10);
+        EXPECT_EQ(h.pop.ReplyStatus(), "+OK");
+        EXPECT_EQ(h.pop.ReplyText(), "2");
+        EXPECT_TRUE(h.errors.empty());
+    }
+}
+
+TEST(TavPop, GreetingErrSetsFailed) {
+    Harness h;
+    h.server->greeting = {"-ERR go away\r\n"};
+    h.pop.Connect();
+    EXPECT_TRUE(h.pop.Failed());
+    EXPECT_EQ(h.pop.ReplyText(), "go away");
+    EXPECT_FALSE(h.server->Sent("CAPA"));
+}
+
+TEST(TavPop, RefusedConnectionOnlySetsFailed) {
+    Harness h;
+    h.server->connectError = ECONNREFUSED;
+    h.pop.Connect();
+    EXPECT_TRUE(h.pop.Failed());
+    EXPECT_FALSE(h.pop.Connected());
+    EXPECT_TRUE(h.errors.empty());
+    EXPECT_THROW(h.pop.Login(), PopNotConnected);
+}
+
+TEST(TavPop, OperationsOnAClosedConnectionThrow) {
+    Harness h;
+    TTavMsg m;
+    try {
+        h.pop.Login();
+        FAIL();
+    } catch (const PopNotConnected& e) {
+        EXPECT_STREQ(e.what(), "Invalid Op. Not connected.");
+    }
+    try {
+        h.pop.RetrieveMessage(1, 4, m);
+        FAIL();
+    } catch (const PopNotConnected& e) {
+        EXPECT_STREQ(e.what(), "Not connected.");
+    }
+    EXPECT_THROW(h.pop.DeleteMessage(1, "x"), PopNotConnected);
+    EXPECT_TRUE(h.server->commands.empty());
+}
+
+TEST(TavPop, PortFieldsAndImplicitTls) {
+    struct Case {
+        const char* host;
+        const char* port;
+        const char* expectHost;
+        uint16_t expectPort;
+        bool tls;
+    } cases[] = {
+        {"pop.example.com", "pop3", "pop.example.com", 110, false},  // not a number
+        {"pop.example.com", "995", "pop.example.com", 995, true},
+        {"pop.example.com:995", "110", "pop.example.com", 995, true},
+        {"[::1]:1110", "110", "::1", 1110, false},
+        {"192.0.2.7", "110", "192.0.2.7", 110, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        Harness h;
+        h.pop.Host = c.host;
+        h.pop.Port = c.port;
+        h.pop.Connect();
+        EXPECT_FALSE(h.pop.Failed());
+        EXPECT_EQ(h.server->host, c.expectHost);
+        EXPECT_EQ(h.server->port, c.expectPort);
+        EXPECT_EQ(h.server->implicitTls, c.tls);
+        EXPECT_EQ(h.pop.Secure(), c.tls);
+    }
+}
+
+TEST(TavPop, SwitchesToTlsWhenStlsIsOffered) {
+    Harness h;
+    h.server->script.clear();
+    h.server->On("CAPA", "+OK\r\nUSER\r\nSTLS\r\nUIDL\r\n.\r\n");
+    h.server->On("STLS", "+OK begin\r\n");
+    h.server->On("CAPA", "+OK\r\nUSER\r\nPIPELINING\r\n.\r\n");
+    h.server->On("USER joe", "+OK\r\n").On("PASS s3cret", "+OK\r\n");
+    h.pop.Connect();
+    EXPECT_FALSE(h.pop.Failed());
+    EXPECT_TRUE(h.pop.Secure());
+    EXPECT_EQ(h.pop.ReplyText(), "ready");  // the greeting is what the caller judges
+    EXPECT_TRUE(h.pop.Login());
+    EXPECT_TRUE(h.server->unexpected.empty());
+}
+
+TEST(TavPop, NoPasswordInPlainTextWhenStlsFails) {
+    struct Case {
+        const char* name;
+        const char* stlsReply;
+        int tlsError;
+    } cases[] = {
+        {"refused", "-ERR not now\r\n", 0},
+        {"certificate", "+OK\r\n", socket_error::kTls},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.server->script.clear();
+        h.server->On("CAPA", "+OK\r\nSTLS\r\n.\r\n").On("STLS", c.stlsReply);
+        h.server->startTlsError = c.tlsError;
+        h.server->errorText = "certificate verify failed: hostname mismatch";
+        h.pop.Connect();
+        EXPECT_TRUE(h.pop.Failed());
+        EXPECT_FALSE(h.pop.Connected());
+        ASSERT_EQ(h.errors.size(), 1u);
+        EXPECT_EQ(h.errors[0].first, socket_error::kTls);
+        EXPECT_FALSE(h.errors[0].second.empty());
+        EXPECT_FALSE(h.server->Sent("USER joe"));
+    }
+}
+
+TEST(TavPop, ImplicitTlsCertificateFailureIsReported) {
+    Harness h;
+    h.pop.Port = "995";
+    h.server->startTlsError = socket_error::kTls;
+    h.server->errorText = "certificate verify failed: unable to get local issuer certificate";
+    h.pop.Connect();
+    EXPECT_TRUE(h.pop.Failed());
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_EQ(h.errors[0].second.rfind("certificate", 0), 0u);
+    EXPECT_EQ(h.pop.SocketErrorText(), h.errors[0].second);
+}
+
+TEST(TavPop, TheTraceNeverShowsThePassword) {
+    Harness h;
+    std::string trace;
+    h.pop.OnSendTextToSocket = [&](TTavPOP&, const std::string& s) { trace += s + "\n"; };
+    h.server->On("USER joe", "+OK\r\n").On("PASS s3cret", "+OK\r\n");
+    h.pop.Connect();
+    ASSERT_TRUE(h.pop.Login());
+    EXPECT_TRUE(h.server->Sent("PASS s3cret"));
+    EXPECT_EQ(trace.find("s3cret"), std::string::npos);
+    EXPECT_NE(trace.find("USER joe"), std::string::npos);
+}
+
+TEST(TavPop, EmptyMailboxSendsNoCommand) {
+    Harness h;
+    h.LoggedIn(0);
+    const auto before = h.server->commands.size();
+    TTavMsgList list;
+    EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 0);
+    EXPECT_EQ(h.server->commands.size(), before);
+}
+
+TEST(TavPop, FetchesAndUnstuffsAMessage) {
+    Harness h;
+    h.LoggedIn(1);
+    h.Message(1, "id-1", 300, kText);
+    TTavMsgList list;
+    EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 1);
+    ASSERT_EQ(list.Count(), 1u);
+    const TTavMsg& m = *list.GetItem(0);
+    EXPECT_EQ(m.MsgNumber, 1);
+    EXPECT_EQ(m.UIDL, "id-1");
+    EXPECT_EQ(m.Size, 300);
+    EXPECT_EQ(m.RawMail, UnstuffedLines());
+    EXPECT_EQ(m.Subject, "hello");
+    EXPECT_EQ(h.afterRetrieve, 1);
+    EXPECT_TRUE(h.server->unexpected.empty());
+}
+
+// However the reply is cut, even with the terminator spread over two
+// receives, the text and the next reply come out the same.
+TEST(TavPop, TopReplyCutAnywhereGivesTheSameText) {
+    const std::string reply = "+OK\r\n" + kText + ".\r\n";
+    for (std::size_t cut = 1; cut < reply.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        Harness h;
+        h.LoggedIn(2);
+        h.server->On("UIDL 1", "+OK 1 a\r\n").On("LIST 1", "+OK 1 300\r\n");
+        h.server->On("TOP 1 4", CutAt(reply, {cut}));
+        h.Message(2, "b", 300, "Subject: two\r\n");
+        TTavMsgList list;
+        ASSERT_EQ(h.pop.RetrieveAllMessages(list, 4), 2);
+        EXPECT_EQ(list.GetItem(0)->RawMail, UnstuffedLines());
+        EXPECT_EQ(list.GetItem(1)->RawMail, StringList{"Subject: two"});
+    }
+    Harness h;
+    h.LoggedIn(1);
+    h.server->On("UIDL 1", "+OK 1 a\r\n").On("LIST 1", "+OK 1 300\r\n");
+    h.server->On("TOP 1 4", Bytes(reply));
+    TTavMsgList list;
+    ASSERT_EQ(h.pop.RetrieveAllMessages(list, 4), 1);
+    EXPECT_EQ(list.GetItem(0)->RawMail, UnstuffedLines());
+}
+
+TEST(TavPop, ATextLineThatLooksLikeATerminatorIsNotOne) {
+    Harness h;
+    h.LoggedIn(1);
+    // ".." (a stuffed ".") and ". " are text; only "." alone ends the reply.
+    h.Message(1, "a", 50, "Subject: x\r\n\r\n..\r\n. \r\n.\r\n.. \r\n");
+    TTavMsgList list;
+    ASSERT_EQ(h.pop.RetrieveAllMessages(list, 4), 1);
+    EXPECT_EQ(list.GetItem(0)->RawMail, (StringList{"Subject: x", "", ".", " "}));
+}
+
+TEST(TavPop, ProgressStepsAndTheFinalHundred) {
+    Harness h;
+    h.pop.RetrieveProgressStep = 25;
+    h.LoggedIn(1);
+    // 5 + 4 x 20 + 3 = 88 bytes; LIST says 80.
+    std::vector<std::string> pieces{"+OK\r\n"};
+    for (int i = 0; i < 4; ++i) pieces.push_back(std::string(18, 'a' + i) + "\r\n");
+    pieces.push_back(".\r\n");
+    h.server->On("UIDL 1", "+OK 1 a\r\n").On("LIST 1", "+OK 1 80\r\n").On("TOP 1 4", pieces);
+    TTavMsgList list;
+    ASSERT_EQ(h.pop.RetrieveAllMessages(list, 4), 1);
+    // 25/80=31, 45/80=56, 65/80=81, 85/80=106, then 110 (no new event: only one
+    // step is raised per piece); the reply ends above 100.
+    EXPECT_EQ(h.progress, (std::vector<uint16_t>{31, 56, 81, 106}));
+    EXPECT_EQ(h.pop.RetrievePercent(), 110);
+}
+
+TEST(TavPop, ZeroOrMissingSizeStillCompletes) {
+    struct Case {
+        const char* name;
+        std::string listReply;
+        int32_t size;
+    } cases[] = {
+        {"zero octets", "+OK 1 0\r\n", 0},
+        {"failed LIST", "-ERR no such message\r\n", 100},
+        {"LIST error text with a number", "-ERR 1 77\r\n", 77},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.LoggedIn(1);
+        h.server->On("UIDL 1", "+OK 1 a\r\n").On("LIST 1", c.listReply);
+        h.server->On("TOP 1 4", CutAt("+OK\r\nSubject: x\r\n.\r\n", {5, 16}));
+        TTavMsgList list;
+        ASSERT_EQ(h.pop.RetrieveAllMessages(list, 4), 1);
+        EXPECT_EQ(list.GetItem(0)->Size, c.size);
+        ASSERT_FALSE(h.progress.empty());
+        EXPECT_EQ(h.progress.back(), 100);
+        EXPECT_TRUE(h.errors.empty());
+        if (c.size == 0) {
+            EXPECT_EQ(h.pop.RetrievePercent(), 100);
+        }
+    }
+}
+
+TEST(TavPop, IncrementalModeSkipsKnownUidlsInAnyCase) {
+    Harness h;
+    h.pop.GetUIDLsOnRetrieve = true;
+    h.pop.KnownUIDLs().Add("AbC-1");
+    int steps = 0;
+    h.pop.OnIncrementalStep = [&](TTavPOP&) { ++steps; };
+    h.LoggedIn(2);
+    h.server->On("UIDL 1", "+OK 1 abc-1\r\n");
+    h.Message(2, "new-2", 100, "Subject: new\r\n");
+    TTavMsgList list;
+    EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 2);  // offered, known one included
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.GetItem(0)->UIDL, "new-2");
+    EXPECT_FALSE(h.server->Sent("LIST 1"));
+    EXPECT_FALSE(h.server->Sent("TOP 1 4"));
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(h.afterRetrieve, 1);
+}
+
+TEST(TavPop, OutsideIncrementalModeKnownUidlsAreFetched) {
+    Harness h;
+    h.pop.KnownUIDLs().Add("a");
+    h.LoggedIn(1);
+    h.Message(1, "a", 100, "Subject: x\r\n");
+    TTavMsgList list;
+    EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 1);
+    EXPECT_EQ(list.Count(), 1u);
+}
+
+TEST(TavPop, AbortDuringTopStopsTheFetch) {
+    Harness h;
+    h.LoggedIn(3);
+    h.Message(1, "a", 100, "Subject: one\r\n");
+    h.server->On("UIDL 2", "+OK 2 b\r\n").On("LIST 2", "+OK 2 100\r\n");
+    h.server->On("TOP 2 4", {"+OK\r\nSubject: two\r\n", "more\r\n", ".\r\n"});
+    // "Skip One" is clicked while the second message's text is arriving.
+    h.onPump = [&] {
+        if (h.server->Sent("TOP 2 4") && h.server->waiting.size() == 2) h.pop.Abort();
+    };
+    TTavMsgList list;
+    EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 1);
+    EXPECT_EQ(list.Count(), 1u);
+    EXPECT_TRUE(h.pop.Aborted());
+    EXPECT_EQ(h.afterRetrieve, 1);
+    EXPECT_FALSE(h.server->Sent("UIDL 3"));
+    EXPECT_TRUE(h.errors.empty());
+    // The connection still ends with QUIT.
+    h.pop.Disconnect();
+    EXPECT_EQ(h.server->commands.back(), "QUIT");
+}
+
+TEST(TavPop, SilentOrVanishingServerMidReplyTakesTheErrorPath) {
+    for (int dry : {socket_error::kTimedOut, socket_error::kClosed}) {
+        SCOPED_TRACE(dry);
+        Harness h;
+        h.LoggedIn(2);
+        h.server->On("UIDL 1", "+OK 1 a\r\n").On("LIST 1", "+OK 1 100\r\n");
+        h.server->On("TOP 1 4", "+OK\r\nSubject: cut\r\n");  // no terminator, then nothing
+        h.server->whenDry = dry;
+        TTavMsgList list;
+        EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 0);
+        EXPECT_EQ(list.Count(), 0u);
+        ASSERT_EQ(h.errors.size(), 1u);
+        EXPECT_EQ(h.errors[0].first, dry);
+        EXPECT_FALSE(h.pop.Connected());
+        EXPECT_EQ(h.afterRetrieve, 0);
+    }
+}
+
+TEST(TavPop, PipelinesListAndTopWhenTheServerCan) {
+    Harness h;
+    h.server->script.clear();
+    h.server->On("CAPA", "+OK\r\nPIPELINING\r\n.\r\n");
+    h.LoggedIn(2);
+    h.Message(1, "a", 100, kText);
+    h.server->On("UIDL 2", "+OK 2 b\r\n").On("LIST 2", "-ERR gone\r\n");
+    h.server->On("TOP 2 4", "+OK\r\nSubject: two\r\n.\r\n");
+    TTavMsgList list;
+    ASSERT_EQ(h.pop.RetrieveAllMessages(list, 4), 2);
+    EXPECT_EQ(list.GetItem(0)->RawMail, UnstuffedLines());
+    EXPECT_EQ(list.GetItem(1)->Size, 100);
+    const auto& w = h.server->writes;
+    EXPECT_NE(std::find(w.begin(), w.end(), "LIST 1\r\nTOP 1 4\r\n"), w.end());
+    EXPECT_TRUE(h.errors.empty());
+}
+
+TEST(TavPop, DeleteChecksTheIdentityFirst) {
+    Harness h;
+    h.LoggedIn(3);
+    h.server->On("UIDL 2", "+OK 2 id-2\r\n").On("DELE 2", "+OK deleted\r\n");
+    h.pop.DeleteMessage(2, "id-2");
+    EXPECT_EQ(h.deleted, std::vector<uint16_t>{2});
+    EXPECT_EQ(h.pop.DeletedNumbers(), StringList{"2"});
+    EXPECT_EQ(h.pop.MsgCount(), 2);
+    EXPECT_EQ(h.prompt.Count(), 0u);
+
+    // Fetching after a deletion skips the deleted number.
+    h.Message(1, "id-1", 10, "Subject: 1\r\n");
+    TTavMsgList list;
+    h.pop.RetrieveAllMessages(list, 4);
+    EXPECT_FALSE(h.server->Sent("UIDL 3"));  // MsgCount is now 2, number 2 skipped
+    EXPECT_EQ(list.Count(), 1u);
+}
+
+// Whatever makes the id differ, nothing is deleted, the warning comes once,
+// and nothing more is deleted over that connection.
+TEST(TavPop, IdentityMismatchWarnsOnceAndStopsAllDeletion) {
+    struct Case {
+        const char* name;
+        std::string uidlReply;
+        std::string expected;
+        bool errorPath;
+    } cases[] = {
+        {"another message", "+OK 2 id-3\r\n", "id-2", false},
+        {"letter case counts", "+OK 2 ID-2\r\n", "id-2", false},
+        {"no id known", "+OK 2 id-2\r\n", "", false},
+        {"UIDL refused", "-ERR no such message\r\n", "id-2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.LoggedIn(3);
+        h.server->On("UIDL 2", c.uidlReply);
+        h.pop.DeleteMessage(2, c.expected);
+        ASSERT_EQ(h.prompt.Count("message"), 1u);
+        EXPECT_EQ(h.prompt.shown[0].text, kWarning);
+        EXPECT_TRUE(h.pop.Aborted());
+        EXPECT_FALSE(h.server->Sent("DELE 2"));
+        EXPECT_EQ(h.errors.size(), c.errorPath ? 1u : 0u);
+        if (c.errorPath) {
+            EXPECT_EQ(h.errors[0].first, pop_error::kStat);
+        }
+        if (!c.errorPath) {
+            const auto sent = h.server->commands.size();
+            h.pop.DeleteMessage(3, "id-3");
+            EXPECT_EQ(h.server->commands.size(), sent);  // nothing sent at all
+            EXPECT_EQ(h.prompt.Count(), 1u);
+            h.pop.Disconnect();
+            EXPECT_EQ(h.server->commands.back(), "QUIT");
+        }
+        EXPECT_TRUE(h.deleted.empty());
+    }
+}
+
+TEST(TavPop, ConnectClearsTheAbortMark) {
+    Harness h;
+    h.LoggedIn(1);
+    h.pop.Abort();
+    h.pop.Disconnect();
+    EXPECT_TRUE(h.pop.Aborted());
+    h.server->On("CAPA", "-ERR\r\n");
+    h.pop.Connect();
+    EXPECT_FALSE(h.pop.Failed());
+    EXPECT_FALSE(h.pop.Aborted());
+    EXPECT_EQ(h.server->connects, 2);
+}
+
+TEST(TavPop, DisconnectSendsQuitAndForgetsDeletions) {
+    Harness h;
+    h.LoggedIn(2);
+    h.server->On("UIDL 1", "+OK 1 x\r\n").On("DELE 1", "+OK\r\n");
+    h.pop.DeleteMessage(1, "x");
+    const int pumpsBefore = h.pumps;
+    h.pop.Disconnect();
+    EXPECT_EQ(h.server->commands.back(), "QUIT");
+    EXPECT_FALSE(h.pop.Connected());
+    EXPECT_TRUE(h.pop.DeletedNumbers().empty());
+    EXPECT_EQ(h.disconnects, 1);
+    EXPECT_GT(h.pumps, pumpsBefore);
+    h.pop.Disconnect();  // only when connected
+    EXPECT_EQ(h.disconnects, 1);
+}
+
+TEST(TavPop, PumpsBeforeEverySend) {
+    Harness h;
+    std::vector<std::size_t> sentAtPump;
+    h.onPump = [&] { sentAtPump.push_back(h.server->commands.size()); };
+    h.LoggedIn(0);
+    // Each of CAPA, USER, PASS, STAT, LAST had a pump before it went out.
+    for (std::size_t n = 0; n < 5; ++n) {
+        EXPECT_NE(std::find(sentAtPump.begin(), sentAtPump.end(), n), sentAtPump.end()) << n;
+    }
+}
+
+}  // namespace
+}  // namespace orvel
