@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 
@@ -305,7 +306,10 @@ Value RowToValue(std::string name, std::int64_t kind, std::string data) {
     v.name = std::move(name);
     if (kind == kKindDword) {
         v.kind = ValueKind::Dword;
-        v.dword = static_cast<std::uint32_t>(std::stoll(data.empty() ? "0" : data));
+        // Written by us as decimal text; anything else (a damaged file) reads as 0.
+        std::int64_t n = 0;
+        std::from_chars(data.data(), data.data() + data.size(), n);
+        v.dword = static_cast<std::uint32_t>(n);
     } else {
         v.kind = ValueKind::String;
         v.text = std::move(data);
