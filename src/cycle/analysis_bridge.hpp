@@ -1,0 +1,47 @@
+// The check cycle's port onto the analysis, the verdict score and the lists.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_settings.hpp"
+#include "analysis/reference_lists.hpp"
+#include "config/options.hpp"
+#include "cycle/cycle_ports.hpp"
+#include "lists/lists.hpp"
+
+namespace orvel {
+
+class AnalysisBridge : public AnalysisPort {
+  public:
+    // `templates` gives the Heavy template for overweight messages (may be null).
+    AnalysisBridge(const config::Options& options, ListsModel& lists,
+                   const TemplatesPort* templates = nullptr);
+
+    // The address-book entries the verdict consults.
+    std::vector<std::string> addressBook;
+
+    void Analyze(TTavMsg& m, int level) override;
+    VerdictResult Verdict(TTavMsg& m, int displayInfo) override;
+    bool IsKnownNewsletter(const std::string& text) const override;
+    bool HasDangerousAttachment(const TTavMsg& m) const override;
+    std::string ShortDate(const std::string& date) const override;
+    int MarkerIndex(const TTavMsg& m) const override;
+    void ProtectSender(const std::string& sender) override;
+
+  private:
+    const config::Options& options_;
+    ListsModel& lists_;
+    const TemplatesPort* templates_;
+    AnalysisSettings settings_;
+    std::optional<ReferenceLists> reference_;
+    std::uint64_t revision_ = 0;
+
+    // The settings as they stand now, and the reference lists compiled anew
+    // when the lists have changed since.
+    void Refresh();
+};
+
+}  // namespace orvel
