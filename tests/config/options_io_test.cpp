@@ -82,8 +82,8 @@ struct Recorder {
 };
 
 const char* const kMessage =
-    "Brennix' Orvel cannot find settings in Windows Registry.\n"
-    "Keys will be regenerated during this session. \n"
+    "Brennix' Orvel cannot find settings in Windows Registry.\r"
+    "Keys will be regenerated during this session. \r"
     "Please press ALT+G to verify current settings!";
 
 TEST(LoadTopics, FreshStoreKeepsInitialValuesAndTheExitWritesEverything) {
