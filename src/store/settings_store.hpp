@@ -128,7 +128,6 @@ class SettingsStore {
     std::string path_;
     std::string error_;
     int depth_ = 0;        // open write transactions (batches and single writes)
-    bool failed_ = false;  // a write inside the current transaction failed
 };
 
 // Splits a key path at backslashes, leaving out empty parts.

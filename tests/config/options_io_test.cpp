@@ -261,6 +261,35 @@ TEST(LoadTopics, AbsentStringReadsAsEmptyAndTheLoadGoesOn) {
     EXPECT_EQ(o.settings.out_box_sort_column, 1);
 }
 
+TEST(LoadTopics, NumbersOutsideTheirControlsRange) {
+    struct Case {
+        const char* name;
+        std::int32_t stored;
+        std::function<bool(const SettingsValues&)> check;
+    };
+    const Case cases[] = {
+        {"TimeBar", 0, [](const SettingsValues& s) { return s.time_bar == 1; }},
+        {"TimeBar", 500, [](const SettingsValues& s) { return s.time_bar == 60; }},
+        {"Surveillance level", 7,
+         [](const SettingsValues& s) {
+             return s.surveillance_level == kLevelHigh && s.surveillance_slider == kLevelLow;
+         }},
+        {"Surveillance level", -1,
+         [](const SettingsValues& s) { return s.surveillance_level == kLevelHigh; }},
+        {"Display info after check", 3,
+         [](const SettingsValues& s) { return s.display_info == kShowPercentage; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.stored));
+        StoreFixture f;
+        ASSERT_TRUE(SaveTopics(*f.store, Options{}, "P"));
+        ASSERT_TRUE(f.store->WriteInteger(f.Key(kSettingsKey), c.name, c.stored));
+        Options o;
+        EXPECT_TRUE(LoadTopics(*f.store, o, f.prompt));  // the load goes on
+        EXPECT_TRUE(c.check(o.settings));
+    }
+}
+
 TEST(LoadTopics, TickStringsFromTheStore) {
     StoreFixture f;
     ASSERT_TRUE(SaveTopics(*f.store, Options{}, "P"));
