@@ -1,6 +1,7 @@
 // The attachments of a message: name, encoded lines, decoded bytes.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct TAttachedFile {
     // on a character outside the uuencode alphabet.
     void DecodeBase64();
     void DecodeUU();
+    // Copies the decoded content into a stream (saving an attachment).
+    void SaveToStream(std::ostream& out) const {
+        out.write(Body.data(), static_cast<std::streamsize>(Body.size()));
+    }
 };
 
 class TAttachedFiles {

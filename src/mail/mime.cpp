@@ -245,7 +245,11 @@ void MimeDecoder::SplitLines(StringList lines, std::vector<StringList>& parts) {
             try {
                 SplitLines(std::move(current), parts);
             } catch (const std::exception&) {
-                if (Prompt* p = msg_.GetPrompt()) p->Message("Parsing failed");
+                // Once per message: a crafted body could otherwise queue up
+                // a message box for each of thousands of broken parts.
+                Prompt* p = msg_.GetPrompt();
+                if (p && !failureShown_) p->Message("Parsing failed");
+                failureShown_ = true;
             }
             current.clear();
             // The line after a boundary is taken unseen: a body cut right

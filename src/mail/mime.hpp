@@ -65,6 +65,7 @@ private:
 
     TTavMsg& msg_;
     int depth_ = 0;
+    bool failureShown_ = false;
 };
 
 }  // namespace orvel

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -99,6 +100,10 @@ TEST(AttachedFile, DecodersFillBody) {
     f.Encoded = {"begin 644 cat.txt", "#0V%T"};
     f.DecodeUU();
     EXPECT_EQ(f.Body, "Cat");
+    f.Body = std::string("a\0b", 3);
+    std::ostringstream saved;
+    f.SaveToStream(saved);
+    EXPECT_EQ(saved.str(), f.Body);
 
     TAttachedFiles files;
     EXPECT_EQ(files.Add("dir/sub\\name.txt").FileName, "name.txt");

@@ -284,6 +284,17 @@ TEST(DecodePart, DeepNestingIsCutOffNotOverflowed) {
     EXPECT_TRUE(q.msg.Text.empty());
 }
 
+TEST(DecodePart, ParsingFailedIsShownOncePerMessage) {
+    std::string raw = "Content-Type: multipart/mixed; boundary=B\r\n\r\n";
+    for (int i = 0; i < 50; ++i)
+        raw += "--B\r\nContent-Type: multipart/alternative; boundary=C\r\n\r\n--C\r\n\r\nx\r\n--C\r\n";
+    raw += "--B\r\n\r\nlast\r\n--B--\r\n";
+    Parsed p(raw);
+    EXPECT_EQ(p.prompt.Count("message"), 1u);
+    EXPECT_EQ(p.msg.Text.back(), "last");
+    EXPECT_EQ(p.msg.Text.size(), 51u);
+}
+
 TEST(SplitMultipart, LineAfterBoundaryIsTakenUnseen) {
     TTavMsg m;
     MimeDecoder d(m);
