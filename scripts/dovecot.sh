@@ -33,6 +33,9 @@ die() {
 }
 
 here="$(cd "$(dirname "$0")" && pwd)"
+# The system's interpreter starts fastest (version-manager shims take a second).
+PY=python3
+[[ -x /usr/bin/python3 ]] && PY=/usr/bin/python3
 cmd="${1:-}"
 dir="${2:-}"
 [[ -n "$cmd" && -n "$dir" ]] || die "usage: dovecot.sh start|stop|user|fill|add DIR ..."
@@ -53,7 +56,7 @@ corpus_dir() {
 # (a growing time stamp), so message numbers follow the order of filling.
 # Arguments: maildir, then either "corpus N FIRST CORPUSDIR" or "files F...".
 fill_maildir() {
-    python3 - "$@" <<'PY'
+    "$PY" - "$@" <<'PY'
 import os, sys
 maildir = sys.argv[1]
 mode = sys.argv[2]
@@ -92,7 +95,7 @@ PY
 }
 
 free_ports() {
-    python3 - "$1" <<'PY'
+    "$PY" - "$1" <<'PY'
 import socket, sys
 socks = []
 for _ in range(int(sys.argv[1])):
@@ -104,13 +107,13 @@ PY
 }
 
 has_ipv6() {
-    python3 -c 'import socket; s=socket.socket(socket.AF_INET6); s.bind(("::1",0))' 2>/dev/null
+    "$PY" -c 'import socket; s=socket.socket(socket.AF_INET6); s.bind(("::1",0))' 2>/dev/null
 }
 
 make_certs() {
     local ssl="$dir/ssl"
     mkdir -p "$ssl"
-    [[ -f "$ssl/server.crt" ]] && return 0
+    [[ -f "$ssl/server.crt" && -f "$ssl/wrong.crt" ]] && return 0
     openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Orvel Test CA" \
         -keyout "$ssl/ca.key" -out "$ssl/ca.crt" \
         -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
@@ -141,7 +144,8 @@ start() {
     fi
     mkdir -p "$dir/run" "$dir/state" "$dir/mail" "$dir/log"
     chmod 755 "$dir" "$dir/run"
-    : >"$dir/users"
+    rm -rf "$dir/users"
+    mkdir -p "$dir/users"
     make_certs
 
     local user group uid gid
@@ -183,6 +187,7 @@ ssl_key = <$dir/ssl/server.key
 ssl_min_protocol = TLSv1.2
 disable_plaintext_auth = no
 auth_mechanisms = plain
+auth_failure_delay = 0
 default_internal_user = $user
 default_internal_group = $group
 default_login_user = $login_user
@@ -194,7 +199,7 @@ pop3_uidl_format = %08Xu%08Xv
 mail_max_userip_connections = 100
 passdb {
   driver = passwd-file
-  args = scheme=PLAIN username_format=%u $dir/users
+  args = scheme=PLAIN username_format=%u $dir/users/%u
 }
 userdb {
   driver = static
@@ -236,7 +241,7 @@ EOF
     local pid=""
     for _ in $(seq 1 100); do
         pid="$(cat "$dir/run/master.pid" 2>/dev/null || true)"
-        if [[ -n "$pid" ]] && python3 - "$plain" "$stls" "$pop3s" <<'PY' 2>/dev/null; then
+        if [[ -n "$pid" ]] && "$PY" - "$plain" "$stls" "$pop3s" <<'PY' 2>/dev/null; then
 import socket, sys
 for host, port in (("127.0.0.2", sys.argv[1]), ("127.0.0.1", sys.argv[2]), ("127.0.0.1", sys.argv[3])):
     socket.create_connection((host, int(port)), timeout=1).close()
@@ -282,14 +287,11 @@ user() {
     local name="$1" pass="$2" n="${3:-0}" first="${4:-0}"
     [[ "$name" =~ ^[A-Za-z0-9._-]+$ ]] || die "bad user name: $name"
     [[ "$pass" != *:* && "$pass" != *$'\n'* ]] || die "a password may not hold ':' or a line break"
-    local tmp="$dir/users.tmp.$$"
-    # Replace an existing entry, atomically (tests add users in parallel).
-    (
-        flock 9
-        grep -v "^$name:" "$dir/users" >"$tmp" 2>/dev/null || true
-        printf '%s:%s\n' "$name" "$pass" >>"$tmp"
-        mv "$tmp" "$dir/users"
-    ) 9>"$dir/users.lock"
+    # One password file per user: a new user is a new file, so Dovecot never
+    # answers from a copy of the list read before the user existed.
+    mkdir -p "$dir/users"
+    printf '%s:%s\n' "$name" "$pass" >"$dir/users/$name.tmp"
+    mv "$dir/users/$name.tmp" "$dir/users/$name"
     rm -rf "$dir/mail/$name"
     mkdir -p "$dir/mail/$name/Maildir/new" "$dir/mail/$name/Maildir/cur" "$dir/mail/$name/Maildir/tmp"
     own "$name"

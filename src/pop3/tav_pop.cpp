@@ -15,7 +15,6 @@ namespace orvel {
 namespace {
 
 constexpr int kDefaultTimeOut = 30000;
-constexpr uint16_t kImplicitTlsPort = 995;
 
 // Shown when the server's UIDL for a number no longer matches the message we
 // analysed: something else has changed the mailbox since, and deleting by
@@ -272,7 +271,7 @@ void TTavPOP::Connect() {
     if (OnLookup && !IsDottedQuad(hp.host)) OnLookup(*this, hp.host);
     if (OnConnecting) OnConnecting(*this, hp.host);
 
-    const bool implicitTls = hp.port == kImplicitTlsPort;
+    const bool implicitTls = hp.port == ImplicitTlsPort;
     IoResult r = d.transport_->Connect(hp.host, hp.port, implicitTls);
     if (!r.ok()) {
         socketErrorText_ = d.transport_->ErrorText();

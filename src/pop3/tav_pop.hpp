@@ -83,6 +83,9 @@ class TTavPOP {
     bool GetUIDLsOnRetrieve = false;  // incremental mode
     int TimeOut = 30000;              // milliseconds, for every connect, send and receive
     std::string CAFile;               // PEM CA file to trust; empty: $ORVEL_CA_FILE, else system
+    // The port where the server speaks TLS from the first byte (POP3S).
+    // Tests move it to their own server's port.
+    uint16_t ImplicitTlsPort = 995;
 
     // ---- Events (Sender is the client itself)
     std::function<void(TTavPOP& sender)> OnConnect;

@@ -1,0 +1,329 @@
+// TTavPOP against a real Dovecot (the "dovecot" CTest fixture): login, STAT,
+// TOP of corpus messages byte for byte, incremental mode, deletion with the
+// identity check, and TLS both ways with certificate checks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "mail/tav_msg.hpp"
+#include "platform/event_pump.hpp"
+#include "platform/scripted_prompt.hpp"
+#include "pop3/dovecot_server.hpp"
+#include "pop3/tav_pop.hpp"
+#include "support/temp_env.hpp"
+
+namespace orvel {
+namespace {
+
+using test::DovecotServer;
+
+class DovecotTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string why;
+        server_ = DovecotServer::Get(&why);
+        ASSERT_NE(server_, nullptr) << why;
+        ASSERT_FALSE(test::CorpusDir().empty()) << "no mail corpus";
+    }
+
+    // A client for `user` on the plain listener (no STLS there).
+    std::unique_ptr<TTavPOP> Client(const std::string& user, const std::string& password = "pw") {
+        auto pop = std::make_unique<TTavPOP>(&pump_, &prompt_);
+        pop->Host = server_->plainHost;
+        pop->Port = std::to_string(server_->plainPort);
+        pop->UserId = user;
+        pop->UserPasswd = password;
+        pop->CAFile = server_->caFile;
+        pop->TimeOut = 10000;
+        pop->OnError = [this](TTavPOP&, int e, const std::string& m) {
+            errors_.emplace_back(e, m);
+        };
+        pop->OnSendTextToSocket = [this](TTavPOP&, const std::string& s) { sent_.push_back(s); };
+        return pop;
+    }
+
+    bool Sent(const std::string& command) const {
+        return std::find(sent_.begin(), sent_.end(), command) != sent_.end();
+    }
+
+    // The ids of a mailbox, read over a connection of its own.
+    StringList Uidls(const std::string& user, int count) {
+        auto pop = Client(user);
+        pop->Connect();
+        EXPECT_TRUE(pop->Login());
+        pop->ReadStat();
+        EXPECT_EQ(pop->MsgCount(), count);
+        StringList ids;
+        for (int i = 1; i <= pop->MsgCount(); ++i) ids.push_back(pop->GetUIDL(i));
+        pop->Disconnect();
+        return ids;
+    }
+
+    const DovecotServer* server_ = nullptr;
+    NullEventPump pump_;
+    ScriptedPrompt prompt_;
+    std::vector<std::pair<int, std::string>> errors_;
+    StringList sent_;
+};
+
+TEST_F(DovecotTest, LoginSucceedsAndStatCountsTheMailbox) {
+    const std::string user = test::UniqueUserName("login");
+    ASSERT_TRUE(server_->AddUser(user, "pw", 5));
+    auto pop = Client(user);
+    pop->Connect();
+    ASSERT_FALSE(pop->Failed()) << pop->SocketErrorText();
+    EXPECT_TRUE(pop->Connected());
+    EXPECT_FALSE(pop->Secure());
+    EXPECT_TRUE(pop->Login());
+    pop->ReadStat();
+    EXPECT_EQ(pop->MsgCount(), 5);
+    // Dovecot has no LAST: that is no error.
+    EXPECT_FALSE(pop->LastSupported());
+    EXPECT_TRUE(pop->Connected());
+    pop->Disconnect();
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(DovecotTest, WrongPasswordFailsWithTheLoginError) {
+    const std::string user = test::UniqueUserName("badpw");
+    ASSERT_TRUE(server_->AddUser(user, "pw"));
+    auto pop = Client(user, "not-the-password");
+    pop->Connect();
+    EXPECT_FALSE(pop->Login());
+    EXPECT_FALSE(pop->Connected());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0].first, pop_error::kLogin);
+    EXPECT_NE(errors_[0].second.find("uthentication failed"), std::string::npos)
+        << errors_[0].second;
+}
+
+// Corpus messages with dot-stuffed lines among them come back byte for byte
+// (as lines) once unstuffed.
+TEST_F(DovecotTest, TopGivesCorpusMessagesByteExact) {
+    const std::string user = test::UniqueUserName("top");
+    constexpr int kFirst = 0, kCount = 40;  // ham 00004 and others start lines with "."
+    ASSERT_TRUE(server_->AddUser(user, "pw", kCount, kFirst));
+    auto pop = Client(user);
+    pop->Connect();
+    ASSERT_TRUE(pop->Login());
+    pop->ReadStat();
+    ASSERT_EQ(pop->MsgCount(), kCount);
+    TTavMsgList list;
+    ASSERT_EQ(pop->RetrieveAllMessages(list, 100000), kCount);
+    ASSERT_EQ(list.Count(), static_cast<std::size_t>(kCount));
+    int dotted = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const TTavMsg& m = *list.GetItem(i);
+        const std::string stored = test::CorpusMessageAsStored(kFirst + i);
+        StringList expected;
+        std::size_t from = 0;
+        while (from < stored.size()) {
+            std::size_t lf = stored.find('\n', from);
+            if (lf == std::string::npos) lf = stored.size();
+            std::string line = stored.substr(from, lf - from);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line[0] == '.') ++dotted;
+            expected.push_back(line);
+            from = lf + 1;
+        }
+        EXPECT_EQ(m.RawMail, expected) << "message " << i + 1;
+        EXPECT_EQ(m.MsgNumber, i + 1);
+        EXPECT_FALSE(m.UIDL.empty());
+        EXPECT_GT(m.Size, 0);
+    }
+    EXPECT_GT(dotted, 0) << "the sample should hold lines that begin with a dot";
+    pop->Disconnect();
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(DovecotTest, IncrementalModeAsksNothingMoreForKnownIds) {
+    const std::string user = test::UniqueUserName("incr");
+    ASSERT_TRUE(server_->AddUser(user, "pw", 4, 100));
+    StringList ids = Uidls(user, 4);
+    auto pop = Client(user);
+    pop->GetUIDLsOnRetrieve = true;
+    // Known in another letter case: still known.
+    pop->KnownUIDLs().Add(UpperCase(ids[0]));
+    pop->KnownUIDLs().Add(ids[2]);
+    sent_.clear();
+    pop->Connect();
+    ASSERT_TRUE(pop->Login());
+    pop->ReadStat();
+    TTavMsgList list;
+    EXPECT_EQ(pop->RetrieveAllMessages(list, 4), 4);
+    ASSERT_EQ(list.Count(), 2u);
+    EXPECT_EQ(list.GetItem(0)->UIDL, ids[1]);
+    EXPECT_EQ(list.GetItem(1)->UIDL, ids[3]);
+    EXPECT_FALSE(Sent("LIST 1"));
+    EXPECT_FALSE(Sent("TOP 1 4"));
+    EXPECT_FALSE(Sent("LIST 3"));
+    EXPECT_TRUE(Sent("TOP 2 4"));
+    pop->Disconnect();
+}
+
+TEST_F(DovecotTest, DeleteRemovesTheCheckedMessageOnly) {
+    const std::string user = test::UniqueUserName("dele");
+    ASSERT_TRUE(server_->AddUser(user, "pw", 3, 200));
+    StringList ids = Uidls(user, 3);
+    auto pop = Client(user);
+    pop->Connect();
+    ASSERT_TRUE(pop->Login());
+    pop->ReadStat();
+    pop->DeleteMessage(2, ids[1]);
+    EXPECT_EQ(pop->DeletedNumbers(), StringList{"2"});
+    EXPECT_EQ(pop->MsgCount(), 2);
+    pop->Disconnect();
+    EXPECT_EQ(prompt_.Count(), 0u);
+    // The QUIT went through, so the deletion holds.
+    EXPECT_EQ(Uidls(user, 2), (StringList{ids[0], ids[2]}));
+}
+
+// Another program deletes a message between our check and our deletion:
+// the numbers shift, the id check sees it, and nothing else is deleted.
+TEST_F(DovecotTest, SecondClientDeletingFirstStopsOurDeletion) {
+    const std::string user = test::UniqueUserName("race");
+    ASSERT_TRUE(server_->AddUser(user, "pw", 4, 300));
+    StringList ids = Uidls(user, 4);  // what our check analysed
+
+    auto other = Client(user);
+    other->Connect();
+    ASSERT_TRUE(other->Login());
+    other->DeleteMessage(1, ids[0]);
+    other->Disconnect();
+
+    auto pop = Client(user);
+    sent_.clear();
+    pop->Connect();
+    ASSERT_TRUE(pop->Login());
+    pop->ReadStat();
+    pop->DeleteMessage(2, ids[1]);  // number 2 is now the message that was 3
+    pop->DeleteMessage(3, ids[2]);
+    pop->DeleteMessage(4, ids[3]);
+    EXPECT_EQ(prompt_.Count("message"), 1u);
+    EXPECT_TRUE(pop->Aborted());
+    EXPECT_TRUE(pop->DeletedNumbers().empty());
+    pop->Disconnect();
+    EXPECT_FALSE(Sent("DELE 2"));
+    EXPECT_FALSE(Sent("DELE 3"));
+    EXPECT_EQ(sent_.back(), "QUIT");
+    EXPECT_EQ(Uidls(user, 3), (StringList{ids[1], ids[2], ids[3]}));
+}
+
+TEST_F(DovecotTest, TlsBothWaysWithTheTestCa) {
+    const std::string user = test::UniqueUserName("tls");
+    ASSERT_TRUE(server_->AddUser(user, "pw", 2, 400));
+    struct Case {
+        const char* name;
+        std::string host;
+        std::string port;
+    } cases[] = {
+        {"POP3S by name", "localhost:" + std::to_string(server_->pop3sPort), "110"},
+        {"POP3S by address", server_->host, std::to_string(server_->pop3sPort)},
+        {"STLS", server_->host, std::to_string(server_->stlsPort)},
+        {"STLS by name", "localhost", std::to_string(server_->stlsPort)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pop = Client(user);
+        pop->Host = c.host;
+        pop->Port = c.port;
+        pop->ImplicitTlsPort = static_cast<uint16_t>(server_->pop3sPort);
+        pop->Connect();
+        ASSERT_FALSE(pop->Failed()) << pop->SocketErrorText();
+        EXPECT_TRUE(pop->Secure());
+        EXPECT_TRUE(pop->Login());
+        pop->ReadStat();
+        EXPECT_EQ(pop->MsgCount(), 2);
+        TTavMsgList list;
+        EXPECT_EQ(pop->RetrieveAllMessages(list, 4), 2);
+        pop->Disconnect();
+    }
+    EXPECT_TRUE(errors_.empty());
+}
+
+// A certificate that does not prove the server's name, or that no trusted
+// authority signed, ends the connection with a readable error and nothing
+// is sent in plain text.
+TEST_F(DovecotTest, CertificateChecksFailLoudly) {
+    const std::string user = test::UniqueUserName("badcert");
+    ASSERT_TRUE(server_->AddUser(user, "pw", 1));
+    struct Case {
+        const char* name;
+        std::string host;
+        int port;
+        std::string caFile;
+    } cases[] = {
+        {"wrong host name, POP3S", server_->wrongNameHost, server_->pop3sPort, server_->caFile},
+        {"wrong host name, STLS", server_->wrongNameHost, server_->stlsPort, server_->caFile},
+        {"untrusted authority", server_->host, server_->pop3sPort, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors_.clear();
+        sent_.clear();
+        auto pop = Client(user);
+        pop->Host = c.host;
+        pop->Port = std::to_string(c.port);
+        pop->ImplicitTlsPort = static_cast<uint16_t>(server_->pop3sPort);
+        pop->CAFile = c.caFile;
+        // Not the test CA: an empty file trusts nobody, whatever the system holds.
+        if (c.caFile.empty()) {
+            pop->CAFile = test::FreshFolder("ca") + "empty.pem";
+            test::WriteFile(pop->CAFile, "");
+        }
+        pop->Connect();
+        EXPECT_TRUE(pop->Failed());
+        EXPECT_FALSE(pop->Connected());
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_EQ(errors_[0].first, socket_error::kTls);
+        EXPECT_EQ(errors_[0].second.rfind("certificate", 0), 0u) << errors_[0].second;
+        EXPECT_FALSE(Sent("USER " + user));
+    }
+}
+
+TEST_F(DovecotTest, SystemStoreDoesNotTrustTheTestCa) {
+    auto pop = Client("nobody");
+    pop->Host = "localhost";
+    pop->Port = std::to_string(server_->pop3sPort);
+    pop->ImplicitTlsPort = static_cast<uint16_t>(server_->pop3sPort);
+    pop->CAFile.clear();
+    unsetenv("ORVEL_CA_FILE");
+    pop->Connect();
+    EXPECT_TRUE(pop->Failed());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].second.find("certificate verify failed"), std::string::npos)
+        << errors_[0].second;
+}
+
+TEST_F(DovecotTest, CaFileFromTheEnvironment) {
+    const std::string user = test::UniqueUserName("envca");
+    ASSERT_TRUE(server_->AddUser(user, "pw", 1));
+    auto pop = Client(user);
+    pop->Host = "localhost";
+    pop->Port = std::to_string(server_->stlsPort);
+    pop->CAFile.clear();
+    setenv("ORVEL_CA_FILE", server_->caFile.c_str(), 1);
+    pop->Connect();
+    unsetenv("ORVEL_CA_FILE");
+    ASSERT_FALSE(pop->Failed()) << pop->SocketErrorText();
+    EXPECT_TRUE(pop->Secure());
+    EXPECT_TRUE(pop->Login());
+    pop->Disconnect();
+}
+
+TEST_F(DovecotTest, ConnectsOverIpv6WithAPortInTheHostField) {
+    if (server_->host6.empty()) GTEST_SKIP() << "no IPv6 loopback here";
+    const std::string user = test::UniqueUserName("v6");
+    ASSERT_TRUE(server_->AddUser(user, "pw", 1));
+    auto pop = Client(user);
+    pop->Host = "[" + server_->host6 + "]:" + std::to_string(server_->pop3sPort);
+    pop->ImplicitTlsPort = static_cast<uint16_t>(server_->pop3sPort);
+    pop->Connect();
+    ASSERT_FALSE(pop->Failed()) << pop->SocketErrorText();
+    EXPECT_TRUE(pop->Secure());
+    EXPECT_TRUE(pop->Login());
+    pop->Disconnect();
+}
+
+}  // namespace
+}  // namespace orvel
