@@ -1,0 +1,260 @@
+// TTavPOP over real loopback sockets against a tiny scripted server, for
+// what a real server will not do on request: fall silent, hang up in the
+// middle of a reply, dribble a reply one byte per packet.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "mail/tav_msg.hpp"
+#include "platform/event_pump.hpp"
+#include "pop3/tav_pop.hpp"
+
+namespace orvel {
+namespace {
+
+// One step of the server's side of the conversation.
+struct Step {
+    enum Kind { Say, Dribble, Expect, Silent, Hangup } kind;
+    std::string text;  // bytes to send, or the line to wait for
+};
+Step Say(std::string t) { return {Step::Say, std::move(t)}; }
+Step Dribble(std::string t) { return {Step::Dribble, std::move(t)}; }
+Step Expect(std::string line) { return {Step::Expect, std::move(line)}; }
+Step Silent() { return {Step::Silent, {}}; }
+Step Hangup() { return {Step::Hangup, {}}; }
+
+// Serves one connection on 127.0.0.1 from a script, on its own thread.
+class LoopbackServer {
+  public:
+    explicit LoopbackServer(std::vector<Step> script) : script_(std::move(script)) {
+        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        socklen_t len = sizeof sa;
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
+        port_ = ntohs(sa.sin_port);
+        listen(listen_, 1);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~LoopbackServer() {
+        stop_ = true;
+        thread_.join();
+        close(listen_);
+    }
+    std::string Port() const { return std::to_string(port_); }
+    // Lines the server received (read on the server thread; look after the client is done).
+    std::vector<std::string> received;
+
+  private:
+    std::vector<Step> script_;
+    int listen_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::string pending_;
+
+    // Waits for readability, giving up when the test ends.
+    bool Readable(int fd) {
+        for (int i = 0; i < 600 && !stop_; ++i) {  // at most a minute
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) return true;
+        }
+        return false;
+    }
+
+    bool ReadLine(int fd, std::string& line) {
+        for (;;) {
+            auto lf = pending_.find("\r\n");
+            if (lf != std::string::npos) {
+                line = pending_.substr(0, lf);
+                pending_.erase(0, lf + 2);
+                received.push_back(line);
+                return true;
+            }
+            if (!Readable(fd)) return false;
+            char buf[4096];
+            ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) return false;
+            pending_.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+
+    void Run() {
+        if (!Readable(listen_)) return;
+        int fd = accept(listen_, nullptr, nullptr);
+        if (fd < 0) return;
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        for (const Step& s : script_) {
+            std::string line;
+            if (s.kind == Step::Say) {
+                send(fd, s.text.data(), s.text.size(), MSG_NOSIGNAL);
+            } else if (s.kind == Step::Dribble) {
+                for (char c : s.text) {
+                    send(fd, &c, 1, MSG_NOSIGNAL);
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            } else if (s.kind == Step::Expect) {
+                if (!ReadLine(fd, line)) break;
+                EXPECT_EQ(line, s.text);
+            } else if (s.kind == Step::Silent) {
+                // Say nothing, but keep the connection, until the client leaves.
+                while (Readable(fd)) {
+                    char buf[256];
+                    if (recv(fd, buf, sizeof buf, 0) <= 0) break;
+                }
+            } else {
+                close(fd);
+                return;
+            }
+        }
+        // Take whatever else comes (QUIT) until the client closes.
+        std::string line;
+        while (ReadLine(fd, line)) {
+            if (line == "QUIT") {
+                send(fd, "+OK bye\r\n", 9, MSG_NOSIGNAL);
+                break;
+            }
+        }
+        close(fd);
+    }
+};
+
+std::vector<Step> Opening(int count) {
+    return {Say("+OK ready\r\n"), Expect("CAPA"),  Say("-ERR\r\n"),
+            Expect("USER joe"),   Say("+OK\r\n"),  Expect("PASS pw"),
+            Say("+OK\r\n"),       Expect("STAT"),  Say("+OK " + std::to_string(count) + " 100\r\n"),
+            Expect("LAST"),       Say("+OK 0\r\n")};
+}
+
+std::vector<Step> Plus(std::vector<Step> a, const std::vector<Step>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct Client {
+    int pumps = 0;
+    std::function<void()> onPump;
+    CallbackEventPump pump{[this] {
+        ++pumps;
+        if (onPump) onPump();
+    }};
+    TTavPOP pop{&pump};
+    std::vector<std::pair<int, std::string>> errors;
+
+    explicit Client(const LoopbackServer& server, int timeOut) {
+        pop.Host = "127.0.0.1";
+        pop.Port = server.Port();
+        pop.UserId = "joe";
+        pop.UserPasswd = "pw";
+        pop.TimeOut = timeOut;
+        pop.OnError = [this](TTavPOP&, int e, const std::string& m) { errors.emplace_back(e, m); };
+    }
+    bool Open() {
+        pop.Connect();
+        if (pop.Failed() || !pop.Login()) return false;
+        pop.ReadStat();
+        return pop.Connected();
+    }
+};
+
+TEST(TavPopSocket, SilentServerTimesOutAndKeepsTheWindowAlive) {
+    LoopbackServer server(
+        {Say("+OK ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER joe"), Silent()});
+    Client c(server, 400);
+    c.pop.Connect();
+    ASSERT_FALSE(c.pop.Failed());
+    const int pumpsBefore = c.pumps;
+    EXPECT_FALSE(c.pop.Login());
+    ASSERT_EQ(c.errors.size(), 1u);
+    EXPECT_EQ(c.errors[0].first, socket_error::kTimedOut);
+    EXPECT_NE(c.errors[0].second.find("no answer"), std::string::npos) << c.errors[0].second;
+    EXPECT_FALSE(c.pop.Connected());
+    // The user interface was served while we waited, not only once.
+    EXPECT_GT(c.pumps - pumpsBefore, 2);
+}
+
+TEST(TavPopSocket, ServerHangingUpMidReplyIsAnError) {
+    LoopbackServer server(Plus(
+        Opening(2), {Expect("UIDL 1"), Say("+OK 1 a\r\n"), Expect("LIST 1"), Say("+OK 1 100\r\n"),
+                     Expect("TOP 1 4"), Say("+OK\r\nSubject: cut\r\nmore te"), Hangup()}));
+    Client c(server, 20000);
+    ASSERT_TRUE(c.Open());
+    TTavMsgList list;
+    EXPECT_EQ(c.pop.RetrieveAllMessages(list, 4), 0);
+    ASSERT_EQ(c.errors.size(), 1u);
+    EXPECT_EQ(c.errors[0].first, socket_error::kClosed);
+    EXPECT_FALSE(c.pop.Connected());
+}
+
+TEST(TavPopSocket, ReplyArrivingOneBytePerPacket) {
+    const std::string text = "Subject: slow\r\n\r\n..dot\r\nend\r\n";
+    LoopbackServer server(
+        Plus(Opening(1),
+             {Expect("UIDL 1"), Dribble("+OK 1 id-1\r\n"), Expect("LIST 1"),
+              Dribble("+OK 1 40\r\n"), Expect("TOP 1 4"), Dribble("+OK\r\n" + text + ".\r\n")}));
+    Client c(server, 20000);
+    ASSERT_TRUE(c.Open());
+    TTavMsgList list;
+    ASSERT_EQ(c.pop.RetrieveAllMessages(list, 4), 1);
+    EXPECT_EQ(list.GetItem(0)->UIDL, "id-1");
+    EXPECT_EQ(list.GetItem(0)->RawMail, (StringList{"Subject: slow", "", ".dot", "end"}));
+    c.pop.Disconnect();
+    EXPECT_TRUE(c.errors.empty());
+}
+
+TEST(TavPopSocket, AbortEndsAWaitOnASilentServer) {
+    LoopbackServer server(Plus(
+        Opening(1), {Expect("UIDL 1"), Say("+OK 1 a\r\n"), Expect("LIST 1"), Say("+OK 1 100\r\n"),
+                     Expect("TOP 1 4"), Say("+OK\r\nSubject: x\r\n"), Silent()}));
+    // A time-out far longer than the test may take: only Abort can end it.
+    Client c(server, 600000);
+    ASSERT_TRUE(c.Open());
+    // "Skip One" comes a few pump rounds into the wait for the rest of TOP.
+    bool topSent = false;
+    int waits = 0;
+    c.pop.OnSendTextToSocket = [&](TTavPOP&, const std::string& s) { topSent |= s == "TOP 1 4"; };
+    c.onPump = [&] {
+        if (topSent && ++waits == 8) c.pop.Abort();
+    };
+    TTavMsgList list;
+    EXPECT_EQ(c.pop.RetrieveAllMessages(list, 4), 0);
+    EXPECT_TRUE(c.pop.Aborted());
+    EXPECT_TRUE(c.errors.empty());
+    EXPECT_TRUE(c.pop.Connected());
+    EXPECT_EQ(waits, 8);  // stopped at the abort, not by anything else
+}
+
+TEST(TavPopSocket, RefusedConnectionOnlySetsFailed) {
+    // A port that was just free: nobody listens there now.
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    close(fd);
+    NullEventPump pump;
+    TTavPOP pop(&pump);
+    int errors = 0;
+    pop.OnError = [&](TTavPOP&, int, const std::string&) { ++errors; };
+    pop.Host = "127.0.0.1";
+    pop.Port = std::to_string(ntohs(sa.sin_port));
+    pop.Connect();
+    EXPECT_TRUE(pop.Failed());
+    EXPECT_FALSE(pop.Connected());
+    EXPECT_EQ(errors, 0);
+    EXPECT_FALSE(pop.SocketErrorText().empty());
+}
+
+}  // namespace
+}  // namespace orvel
