@@ -77,7 +77,8 @@ std::string UUDecode(const StringList& lines) {
         for (std::size_t k = 0; k < chars; ++k) {
             const unsigned v = UUValue(line[1 + k]);
             for (int b = 5; b >= 0; --b, ++bit)
-                if (v & (1u << b)) buffer[bit / 8] |= static_cast<unsigned char>(0x80u >> (bit % 8));
+                if (v & (1u << b))
+                    buffer[bit / 8] |= static_cast<unsigned char>(0x80u >> (bit % 8));
         }
         if (n > sizeof buffer) n = sizeof buffer;
         out.append(reinterpret_cast<const char*>(buffer), n);

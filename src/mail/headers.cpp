@@ -131,9 +131,8 @@ std::string NormalizeAddressList(std::string_view text) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = unquoted.find(',', start);
-        const std::string_view item =
-            std::string_view(unquoted).substr(start, comma == std::string::npos ? std::string::npos
-                                                                                 : comma - start);
+        const std::string_view item = std::string_view(unquoted).substr(
+            start, comma == std::string::npos ? std::string::npos : comma - start);
         if (!out.empty() || start > 0) out += ", ";
         out += DisplayNamePart(item);
         out += ' ';

@@ -18,7 +18,8 @@ namespace {
 constexpr unsigned kControlBase = 0xE000;
 
 bool IsControlByte(unsigned char c) {
-    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || (c >= 0x7F && c < 0xA0);
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') ||
+           (c >= 0x7F && c < 0xA0);
 }
 
 void AppendUtf8(std::string& out, unsigned cp) {
@@ -151,8 +152,10 @@ public:
     void Text(std::string_view s, bool pre) {
         for (char c : s) {
             if (pre) {
-                if (c == '\n') out_ += '\n';
-                else if (c != '\r') out_ += c;
+                if (c == '\n')
+                    out_ += '\n';
+                else if (c != '\r')
+                    out_ += c;
                 space_ = false;
             } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
                 space_ = true;
@@ -170,7 +173,8 @@ public:
         while (!out_.empty() && out_.back() == ' ') out_.pop_back();
         if (out_.empty()) return;
         int have = 0;
-        for (auto it = out_.rbegin(); it != out_.rend() && *it == '\n' && have < lines; ++it) ++have;
+        for (auto it = out_.rbegin(); it != out_.rend() && *it == '\n' && have < lines; ++it)
+            ++have;
         for (; have < lines; ++have) out_ += '\n';
     }
     std::string Take() {
@@ -252,17 +256,18 @@ constexpr std::size_t kMaxGumboDepth = 400;
 
 std::string_view TagName(std::string_view html, std::size_t lt) {
     std::size_t e = lt + 1;
-    while (e < html.size() && ((html[e] >= 'a' && html[e] <= 'z') || (html[e] >= 'A' && html[e] <= 'Z') ||
-                               (html[e] >= '0' && html[e] <= '9')))
+    while (e < html.size() &&
+           ((html[e] >= 'a' && html[e] <= 'z') || (html[e] >= 'A' && html[e] <= 'Z') ||
+            (html[e] >= '0' && html[e] <= '9')))
         ++e;
     return html.substr(lt + 1, e - lt - 1);
 }
 
 bool ClosesItself(std::string_view name) {
     // Void elements, and those the parser closes when the next one opens.
-    for (const char* n : {"br", "img", "hr", "meta", "link", "input", "area", "base", "col", "embed",
-                          "param", "source", "track", "wbr", "p", "li", "td", "th", "tr", "option",
-                          "dt", "dd"})
+    for (const char* n : {"br",  "img",   "hr",    "meta",   "link",  "input", "area", "base",
+                          "col", "embed", "param", "source", "track", "wbr",   "p",    "li",
+                          "td",  "th",    "tr",    "option", "dt",    "dd"})
         if (EqualsNoCase(name, n)) return true;
     return false;
 }
@@ -284,8 +289,9 @@ std::size_t EstimatedDepth(std::string_view html) {
 }
 
 bool BreaksLine(std::string_view name) {
-    for (const char* n : {"br", "p", "div", "tr", "li", "h1", "h2", "h3", "h4", "h5", "h6", "table",
-                          "title", "hr", "blockquote", "ul", "ol", "dt", "dd", "pre", "center"})
+    for (const char* n :
+         {"br",    "p",     "div", "tr",         "li", "h1", "h2", "h3", "h4",  "h5",    "h6",
+          "table", "title", "hr",  "blockquote", "ul", "ol", "dt", "dd", "pre", "center"})
         if (EqualsNoCase(name, n)) return true;
     return false;
 }
@@ -302,10 +308,10 @@ bool ReadEntity(std::string_view html, std::size_t amp, std::size_t& end, unsign
         if (digits.empty()) return false;
         cp = 0;
         for (char c : digits) {
-            const int v = (c >= '0' && c <= '9')             ? c - '0'
-                          : hex && (c >= 'a' && c <= 'f')   ? c - 'a' + 10
-                          : hex && (c >= 'A' && c <= 'F')   ? c - 'A' + 10
-                                                            : -1;
+            const int v = (c >= '0' && c <= '9')          ? c - '0'
+                          : hex && (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                          : hex && (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                          : -1;
             if (v < 0) return false;
             cp = cp * (hex ? 16 : 10) + static_cast<unsigned>(v);
             if (cp > 0x10FFFF) return false;
@@ -315,7 +321,8 @@ bool ReadEntity(std::string_view html, std::size_t amp, std::size_t& end, unsign
     const struct {
         const char* name;
         unsigned cp;
-    } named[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '}};
+    } named[] = {{"amp", '&'},  {"lt", '<'},    {"gt", '>'},
+                 {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '}};
     for (const auto& n : named)
         if (body == n.name) {
             cp = n.cp;
@@ -342,7 +349,8 @@ std::string StripTags(std::string_view html) {
             std::size_t gt = html.find('>', i);
             if (gt == std::string_view::npos) break;
             if (!closing && (EqualsNoCase(name, "script") || EqualsNoCase(name, "style"))) {
-                const std::size_t close = FindNoCase(html, std::string("</") + std::string(name), gt);
+                const std::size_t close =
+                    FindNoCase(html, std::string("</") + std::string(name), gt);
                 gt = close == std::string_view::npos ? html.size() : html.find('>', close);
                 if (gt == std::string_view::npos) gt = html.size();
             }

@@ -76,7 +76,8 @@ PartHeaders ReadPartHeaders(const StringList& lines) {
     else
         h.Encoding = "7BIT";
     if (name.empty())
-        if (auto cd = FindHeader("CONTENT-DISPOSITION:", lines)) name = HeaderValue("FILENAME", *cd);
+        if (auto cd = FindHeader("CONTENT-DISPOSITION:", lines))
+            name = HeaderValue("FILENAME", *cd);
     h.FileName = StripFileName(std::move(name));
     return h;
 }
@@ -107,8 +108,8 @@ std::optional<UUBegin> FindUUBegin(const StringList& lines, std::size_t from) {
         const std::string& l = lines[i];
         if (l.size() <= 10 || !StartsWithNoCase(l, "begin")) continue;
         const std::string_view mode = TrimView(std::string_view(l).substr(6, 3));
-        if (mode.empty() || !std::all_of(mode.begin(), mode.end(),
-                                         [](char c) { return c >= '0' && c <= '9'; }))
+        if (mode.empty() ||
+            !std::all_of(mode.begin(), mode.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         int value = 0;
         for (char c : mode) value = value * 10 + (c - '0');
@@ -225,7 +226,8 @@ void MimeDecoder::SplitMultipart(std::string_view text, std::vector<StringList>&
 // again as it stands instead of being joined into a text and cut up anew.
 void MimeDecoder::SplitLines(StringList lines, std::vector<StringList>& parts) {
     const auto ct = FindHeader("CONTENT-TYPE:", lines);
-    if (!ct || UpperCase(HeaderValue("CONTENT-TYPE:", *ct)).find("MULTIPART") == std::string::npos) {
+    if (!ct ||
+        UpperCase(HeaderValue("CONTENT-TYPE:", *ct)).find("MULTIPART") == std::string::npos) {
         parts.push_back(std::move(lines));
         return;
     }

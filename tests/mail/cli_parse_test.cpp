@@ -28,7 +28,8 @@ CliRun Parse(const std::vector<std::string>& args) {
 
 std::vector<nlohmann::ordered_json> Objects(const std::string& out) {
     std::vector<nlohmann::ordered_json> objects;
-    for (const std::string& line : SplitLines(out)) objects.push_back(nlohmann::ordered_json::parse(line));
+    for (const std::string& line : SplitLines(out))
+        objects.push_back(nlohmann::ordered_json::parse(line));
     return objects;
 }
 
@@ -60,20 +61,25 @@ TEST(CliParse, PrintsOneObjectPerFileWithAllKeysInOrder) {
     const auto& j = objects[0];
     std::vector<std::string> keys;
     for (const auto& item : j.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "file", "from", "sender", "sendto", "cc", "replyto", "subject", "date",
-                        "message_id", "in_reply_to", "return_path", "precedence", "xmailer",
-                        "content_type", "content_transfer_encoding", "charset", "headers", "text",
-                        "attachments", "links", "unsubstrings", "counts"}));
+    EXPECT_EQ(
+        keys,
+        (std::vector<std::string>{
+            "file",         "from",       "sender",  "sendto",       "cc",
+            "replyto",      "subject",    "date",    "message_id",   "in_reply_to",
+            "return_path",  "precedence", "xmailer", "content_type", "content_transfer_encoding",
+            "charset",      "headers",    "text",    "attachments",  "links",
+            "unsubstrings", "counts"}));
     EXPECT_EQ(j["from"], "Caf\xC3\xA9 <a@b.c>");  // the byte E9 is the character U+00E9
     EXPECT_EQ(j["sendto"], "\"d@e.f\" <d@e.f>, \"g@h.i\" <g@h.i>");
     EXPECT_EQ(j["content_type"], "MULTIPART/ALTERNATIVE");
     EXPECT_EQ(j["headers"].size(), 5u);
-    EXPECT_EQ(j["text"], (nlohmann::ordered_json{"line one", "line two mailto:unsubscribe@list.org"}));
-    EXPECT_EQ(j["attachments"], nlohmann::ordered_json::parse(R"([{"name":"Offer.html","size":67}])"));
+    EXPECT_EQ(j["text"],
+              (nlohmann::ordered_json{"line one", "line two mailto:unsubscribe@list.org"}));
+    EXPECT_EQ(j["attachments"],
+              nlohmann::ordered_json::parse(R"([{"name":"Offer.html","size":67}])"));
     EXPECT_EQ(j["links"], nlohmann::ordered_json{"www.shop.com/x"});
-    EXPECT_EQ(j["counts"], nlohmann::ordered_json::parse(
-                               R"({"total_links":2,"legit_links":1,"pictures":1})"));
+    EXPECT_EQ(j["counts"],
+              nlohmann::ordered_json::parse(R"({"total_links":2,"legit_links":1,"pictures":1})"));
     EXPECT_EQ(objects[1]["subject"], "second");
 }
 

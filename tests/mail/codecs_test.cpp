@@ -23,9 +23,9 @@ TEST(Base64, KnownVectorsAndTolerances) {
         {"Zm8=", "fo"},
         {"Zm9v", "foo"},
         {"Zm9vYmFy", "foobar"},
-        {"Zm9v\r\nYmFy\r\n", "foobar"},         // line breaks are skipped
-        {"Zm9vYmE", "foo"},                     // an unfinished group is dropped
-        {"====Zm9v", "foo"},                    // "=" first: the group writes nothing
+        {"Zm9v\r\nYmFy\r\n", "foobar"},  // line breaks are skipped
+        {"Zm9vYmE", "foo"},              // an unfinished group is dropped
+        {"====Zm9v", "foo"},             // "=" first: the group writes nothing
         {"/+/+", std::string("\xFF\xEF\xFE", 3)},
         {"AAAA", std::string(3, '\0')},
     };
@@ -55,7 +55,8 @@ TEST(UUDecode, KnownVectors) {
     EXPECT_EQ(UUDecode({"begin 644 h.txt", "-2&5L;&\\L('=O<FQD(0``"}), "Hello, world!");
     std::string all;
     for (int i = 0; i < 45; ++i) all += static_cast<char>(i);
-    EXPECT_EQ(UUDecode({"begin 644 b", "M  $\" P0%!@<(\"0H+# T.#Q 1$A,4%187&!D:&QP='A\\@(2(C)\"4F)R@I*BLL"}),
+    EXPECT_EQ(UUDecode({"begin 644 b",
+                        "M  $\" P0%!@<(\"0H+# T.#Q 1$A,4%187&!D:&QP='A\\@(2(C)\"4F)R@I*BLL"}),
               all);
     // Decoding stops before "end": nothing after it is read.
     EXPECT_EQ(UUDecode({"begin 644 x", "#0V%T", "end", "#0V%T"}), "Cat");

@@ -22,14 +22,10 @@ TTavMsg Parse(const std::string& raw) {
 }
 
 TEST(FindHeader, FirstMatchWithContinuationsGluedOn) {
-    const StringList lines = {"",
-                              "Subject: one",
-                              "\tand two ",
-                              "  three",
-                              "To: a@b.c",
-                              "subject: later duplicate",
-                              "",
-                              "Content-Type: text/html"};
+    const StringList lines = {"",           "Subject: one",
+                              "\tand two ", "  three",
+                              "To: a@b.c",  "subject: later duplicate",
+                              "",           "Content-Type: text/html"};
     EXPECT_EQ(FindHeader("SUBJECT:", lines), "Subject: oneand twothree");
     EXPECT_EQ(FindHeader("to:", lines), "To: a@b.c");
     // The search ends at the empty line after the headers.
@@ -129,7 +125,8 @@ TEST(ParseHeaders, FieldsOfATypicalMessage) {
     EXPECT_EQ(m.ContentType, "TEXT/PLAIN");
     EXPECT_EQ(m.CharSet, "\"iso-8859-1\"");
     EXPECT_EQ(m.ContentTransferEncoding, "7BIT");
-    EXPECT_EQ(m.Unsubstrings.Lines(), (StringList{": http://remove.example.com", "<mailto:leave@x.y>"}));
+    EXPECT_EQ(m.Unsubstrings.Lines(),
+              (StringList{": http://remove.example.com", "<mailto:leave@x.y>"}));
     EXPECT_EQ(m.Headers.size(), 19u);
     EXPECT_EQ(m.Text, StringList{"body"});
 }
@@ -142,8 +139,9 @@ TEST(ParseHeaders, SeparatorLineGivesSenderWithoutFromHeader) {
 }
 
 TEST(ParseHeaders, ContinuedSubjectAndFallbacks) {
-    const TTavMsg m = Parse("Subject: Hello\r\n World\r\nContent-Type: TEXT/html\r\n"
-                            "Content-Transfer-Encoding: base64\r\n");
+    const TTavMsg m = Parse(
+        "Subject: Hello\r\n World\r\nContent-Type: TEXT/html\r\n"
+        "Content-Transfer-Encoding: base64\r\n");
     EXPECT_EQ(m.Subject, "HelloWorld");
     EXPECT_EQ(m.ContentType, "TEXT/HTML");
     EXPECT_EQ(m.ContentTransferEncoding, "BASE64");

@@ -21,11 +21,17 @@ TEST(ConvertHtmlToText, Table) {
         {"it&rsquo;s &mdash; &trade;", "it\x92s \x97 \x99"},  // Windows-1252 punctuation
         {"<b>unclosed <i>tags <p>and <<broken>> stuff", "unclosed tags\r\n\r\nand <> stuff"},
         {"<pre>a\n  b</pre>", "a\r\n  b"},
-        {"Gr\xFC\xDF" "e", "Gr\xFC\xDF" "e"},              // single-byte text passes unchanged
-        {"\xE2\x82\xAC 5", "\xE2\x82\xAC 5"},               // and so does UTF-8
-        {"&#x1F600;", "\xF0\x9F\x98\x80"},                  // no single byte: stays UTF-8
+        {"Gr\xFC\xDF"
+         "e",
+         "Gr\xFC\xDF"
+         "e"},                                 // single-byte text passes unchanged
+        {"\xE2\x82\xAC 5", "\xE2\x82\xAC 5"},  // and so does UTF-8
+        {"&#x1F600;", "\xF0\x9F\x98\x80"},     // no single byte: stays UTF-8
         {"", ""},
-        {"a\x01\x85" "b", "a\x01\x85" "b"},  // control bytes are not replaced
+        {"a\x01\x85"
+         "b",
+         "a\x01\x85"
+         "b"},  // control bytes are not replaced
         {"<!-- only a comment -->", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ConvertHtmlToText(c.html), c.text) << c.html;

@@ -21,10 +21,10 @@ TEST(IsUnsubscribeLink, Table) {
         const char* link;
         bool unsub;
     } cases[] = {
-        {"www.x.com/unsubscribe", true},   {"www.x.com/changesub", true},
-        {"www.x.com/optout.cgi", true},    {"www.x.com/subchange", true},
-        {"www.rem.x.com", true},           {"mailto:remove.me@x.com", true},
-        {"www.x.com/remove", false},       {"www.x.com/offer", false},
+        {"www.x.com/unsubscribe", true}, {"www.x.com/changesub", true},
+        {"www.x.com/optout.cgi", true},  {"www.x.com/subchange", true},
+        {"www.rem.x.com", true},         {"mailto:remove.me@x.com", true},
+        {"www.x.com/remove", false},     {"www.x.com/offer", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsUnsubscribeLink(c.link), c.unsub) << c.link;
 }
@@ -37,7 +37,8 @@ struct Counts {
 Counts Scan(const std::string& text) {
     TTavMsg m;
     CollectLinks(m, text);
-    return {m.NbTotalLinks, m.NbLegitlinks, m.NbPictures, m.HTMLlinks.Lines(), m.Unsubstrings.Lines()};
+    return {m.NbTotalLinks, m.NbLegitlinks, m.NbPictures, m.HTMLlinks.Lines(),
+            m.Unsubstrings.Lines()};
 }
 
 TEST(CollectLinks, Table) {

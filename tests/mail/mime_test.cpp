@@ -31,15 +31,22 @@ TEST(ReadPartHeaders, Table) {
     } cases[] = {
         {{"Subject: x"}, "TEXT/PLAIN", "", "7BIT"},
         {{"Content-Type: image/gif; name=\"a.gif\"", "Content-Transfer-Encoding: base64"},
-         "IMAGE/GIF", "a.gif", "BASE64"},
+         "IMAGE/GIF",
+         "a.gif",
+         "BASE64"},
         // Whichever of name and filename comes first in the line wins.
         {{"Content-Type: x/y; filename='first.txt'; name=second.txt"}, "X/Y", "first.txt", "7BIT"},
         {{"Content-Type: x/y; name=second.txt; filename=first.txt"}, "X/Y", "second.txt", "7BIT"},
         {{"Content-Type: application/pdf", "Content-Disposition: attachment;",
           "\tfilename=\"=?utf-8?Q?r=C3=A9sum=C3=A9.pdf?=\""},
-         "APPLICATION/PDF", "r\xC3\xA9sum\xC3\xA9.pdf", "7BIT"},
-        {{"Content-Type: text/plain;", " name=\"folded.txt\"", "Content-Transfer-Encoding: Quoted-Printable"},
-         "TEXT/PLAIN", "folded.txt", "QUOTED-PRINTABLE"},
+         "APPLICATION/PDF",
+         "r\xC3\xA9sum\xC3\xA9.pdf",
+         "7BIT"},
+        {{"Content-Type: text/plain;", " name=\"folded.txt\"",
+          "Content-Transfer-Encoding: Quoted-Printable"},
+         "TEXT/PLAIN",
+         "folded.txt",
+         "QUOTED-PRINTABLE"},
     };
     for (const auto& c : cases) {
         const PartHeaders h = ReadPartHeaders(c.lines);
@@ -96,12 +103,13 @@ TEST(DropHeaderBlock, HeadersAndBlankLinesGo) {
 }
 
 TEST(DecodePart, SinglePartHtmlBecomesAttachmentNamedAfterSubject) {
-    Parsed p("Subject: Deal of the day. Act now\r\n"
-             "Content-Type: text/html\r\n"
-             "Content-Transfer-Encoding: quoted-printable\r\n"
-             "\r\n"
-             "<a href=3D\"http://www.shop1.com/buy2.html?id=3D7\">Buy</a>\r\n"
-             "<img src=3D\"http://www.shop.com/pic.gif\">\r\n");
+    Parsed p(
+        "Subject: Deal of the day. Act now\r\n"
+        "Content-Type: text/html\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n"
+        "\r\n"
+        "<a href=3D\"http://www.shop1.com/buy2.html?id=3D7\">Buy</a>\r\n"
+        "<img src=3D\"http://www.shop.com/pic.gif\">\r\n");
     const TTavMsg& m = p.msg;
     EXPECT_TRUE(m.Text.empty());
     ASSERT_EQ(m.Attachments.Count(), 1u);
@@ -167,34 +175,36 @@ TEST(DecodePart, MultipartTextThenHtml) {
 }
 
 TEST(DecodePart, NestedMultipartIsFlattened) {
-    Parsed p("Content-Type: multipart/mixed; boundary=outer\r\n\r\n"
-             "--outer\r\n"
-             "Content-Type: multipart/alternative; boundary=inner\r\n\r\n"
-             "--inner\r\n\r\nfirst\r\n"
-             "--inner\r\nContent-Type: text/html\r\n\r\n<b>second</b>\r\n"
-             "--inner--\r\n"
-             "--outer\r\n"
-             "Content-Type: application/octet-stream; name=\"a.exe\"\r\n"
-             "Content-Transfer-Encoding: base64\r\n\r\nTVqQ\r\n"
-             "--outer\r\n"
-             "Content-Type: message/rfc822\r\n\r\n"
-             "Subject: inner message\r\n\r\n"
-             "embedded text\r\n"
-             "--outer--\r\n");
+    Parsed p(
+        "Content-Type: multipart/mixed; boundary=outer\r\n\r\n"
+        "--outer\r\n"
+        "Content-Type: multipart/alternative; boundary=inner\r\n\r\n"
+        "--inner\r\n\r\nfirst\r\n"
+        "--inner\r\nContent-Type: text/html\r\n\r\n<b>second</b>\r\n"
+        "--inner--\r\n"
+        "--outer\r\n"
+        "Content-Type: application/octet-stream; name=\"a.exe\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nTVqQ\r\n"
+        "--outer\r\n"
+        "Content-Type: message/rfc822\r\n\r\n"
+        "Subject: inner message\r\n\r\n"
+        "embedded text\r\n"
+        "--outer--\r\n");
     EXPECT_EQ(p.msg.Text, (StringList{"first", "embedded text"}));
     EXPECT_EQ(Names(p.msg), (StringList{".html", "a.exe"}));
     EXPECT_EQ(p.msg.Attachments[1].Body, "MZ\x90");
 }
 
 TEST(DecodePart, UuencodedBlockInTextBecomesAttachment) {
-    Parsed p("Subject: uu\r\n\r\n"
-             "see attached\r\n"
-             "begin 644 cat.txt\r\n"
-             "#0V%T\r\n"
-             "\r\n"
-             "`\r\n"
-             "end\r\n"
-             "bye\r\n");
+    Parsed p(
+        "Subject: uu\r\n\r\n"
+        "see attached\r\n"
+        "begin 644 cat.txt\r\n"
+        "#0V%T\r\n"
+        "\r\n"
+        "`\r\n"
+        "end\r\n"
+        "bye\r\n");
     EXPECT_EQ(p.msg.Text, (StringList{"see attached", "end", "bye"}));
     ASSERT_EQ(p.msg.Attachments.Count(), 1u);
     EXPECT_EQ(p.msg.Attachments[0].FileName, "cat.txt");
@@ -211,26 +221,45 @@ TEST(DecodePart, FailuresKeepWhatWasDecodedBefore) {
         std::size_t prompts;
     } cases[] = {
         {"uuencode without end",
-         "Subject: s\r\n\r\nbefore\r\nbegin 644 a.bin\r\n#0V%T\r\n", {}, {}, 0},
+         "Subject: s\r\n\r\nbefore\r\nbegin 644 a.bin\r\n#0V%T\r\n",
+         {},
+         {},
+         0},
         {"uuencode outside the alphabet",
-         "Subject: s\r\n\r\nbefore\r\nbegin 644 a.bin\r\n#0v%T\r\nend\r\n", {}, {"a.bin"}, 0},
+         "Subject: s\r\n\r\nbefore\r\nbegin 644 a.bin\r\n#0v%T\r\nend\r\n",
+         {},
+         {"a.bin"},
+         0},
         {"leaf fails, earlier leaves stay",
          "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\nkept\r\n"
          "--B\r\nContent-Type: text/plain\r\n\r\nbegin 644 x.bin\r\n#0V%T\r\n"
          "--B\r\n\r\nlost\r\n--B--\r\n",
-         {"kept"}, {}, 0},
+         {"kept"},
+         {},
+         0},
         {"body cut right after a boundary line",
-         "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\nfirst\r\n--B\r\n", {}, {}, 0},
+         "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\nfirst\r\n--B\r\n",
+         {},
+         {},
+         0},
         {"multipart without boundary",
-         "Content-Type: multipart/mixed\r\n\r\nsome text\r\n\r\nmore\r\n", {}, {}, 0},
+         "Content-Type: multipart/mixed\r\n\r\nsome text\r\n\r\nmore\r\n",
+         {},
+         {},
+         0},
         {"nested part cut after its boundary shows the message",
          "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n"
          "Content-Type: multipart/alternative; boundary=C\r\n\r\n--C\r\n\r\ninner\r\n--C\r\n"
          "--B\r\n\r\nafter\r\n--B--\r\n",
-         {"inner", "after"}, {}, 1},
+         {"inner", "after"},
+         {},
+         1},
         {"truncated inside a part",
          "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\nfirst\r\n--B\r\n"
-         "Content-Type: text/html\r\n\r\n<p>cut", {"first"}, {".html"}, 0},
+         "Content-Type: text/html\r\n\r\n<p>cut",
+         {"first"},
+         {".html"},
+         0},
     };
     for (const auto& c : cases) {
         Parsed p(c.raw);
@@ -253,7 +282,9 @@ TEST(DecodePart, OtherTypesByEncodingAndName) {
         {"Content-Type: application/x-foo\r\n", {"body line"}, {}},
         {"Content-Type: application/x-foo\r\nContent-Transfer-Encoding: base64\r\n", {}, {"subj"}},
         {"Content-Type: application/x-foo; name=f.dat\r\n", {}, {"f.dat"}},
-        {"Content-Type: application/x-foo\r\nContent-Transfer-Encoding: x-uuencode\r\n", {}, {"subj"}},
+        {"Content-Type: application/x-foo\r\nContent-Transfer-Encoding: x-uuencode\r\n",
+         {},
+         {"subj"}},
     };
     for (const auto& c : cases) {
         Parsed p(std::string("Subject: subj\r\n") + c.headers + "\r\nbody line\r\n");
@@ -287,7 +318,8 @@ TEST(DecodePart, DeepNestingIsCutOffNotOverflowed) {
 TEST(DecodePart, ParsingFailedIsShownOncePerMessage) {
     std::string raw = "Content-Type: multipart/mixed; boundary=B\r\n\r\n";
     for (int i = 0; i < 50; ++i)
-        raw += "--B\r\nContent-Type: multipart/alternative; boundary=C\r\n\r\n--C\r\n\r\nx\r\n--C\r\n";
+        raw +=
+            "--B\r\nContent-Type: multipart/alternative; boundary=C\r\n\r\n--C\r\n\r\nx\r\n--C\r\n";
     raw += "--B\r\n\r\nlast\r\n--B--\r\n";
     Parsed p(raw);
     EXPECT_EQ(p.prompt.Count("message"), 1u);
