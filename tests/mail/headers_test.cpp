@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "mail/codecs.hpp"
 #include "mail/tav_msg.hpp"
 
 namespace orvel {
@@ -67,6 +69,42 @@ TEST(DecodeEncodedWords, Table) {
         {"a==?x?B?P3g/UT9CP0E/PQ==?=", "aB?A"},
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeEncodedWords(c.in), c.out) << c.in;
+}
+
+// The rule in its plain form: decode the first word, start again from the
+// beginning. Slow, but obviously right; the real decoder must agree with it.
+std::string DecodeEncodedWordsByTheRule(std::string text) {
+    for (;;) {
+        const std::size_t p = text.find("=?");
+        if (p == std::string::npos) return text;
+        const std::size_t q = text.find('?', p + 2);
+        if (q == std::string::npos || q + 1 >= text.size()) return text;
+        const char letter = UpperAZ(text[q + 1]);
+        const std::string after = q + 3 <= text.size() ? text.substr(q + 3) : std::string();
+        const std::size_t e = after.find("?=");
+        if (e == std::string::npos) return text;
+        const std::string word = after.substr(0, e);
+        const std::string decoded = letter == 'Q'   ? QPDecode(word)
+                                    : letter == 'B' ? Base64Decode(word)
+                                                    : std::string();
+        text = text.substr(0, p) + decoded + after.substr(e + 2);
+    }
+}
+
+TEST(DecodeEncodedWords, AgreesWithThePlainRuleOnRandomText) {
+    // Pieces of encoded words, including encodings of "=", "?", "=?" and "?=",
+    // so that decoded words often form new words with their neighbours.
+    const char* const pieces[] = {"=?",  "?=",   "x?Q?", "x?B?", "x?Z?", "=3D",
+                                  "=3F", "PT8=", "Pz0=", "Pw==", "PQ==", "?",
+                                  "=",   "a",    " ",    "_",    "Q",    "B"};
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const std::size_t len = next() % 16;
+        for (std::size_t i = 0; i < len; ++i) text += pieces[next() % std::size(pieces)];
+        ASSERT_EQ(DecodeEncodedWords(text), DecodeEncodedWordsByTheRule(text)) << text;
+    }
 }
 
 TEST(NormalizeAddressList, Table) {
