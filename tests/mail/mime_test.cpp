@@ -315,6 +315,15 @@ TEST(DecodePart, DeepNestingIsCutOffNotOverflowed) {
     EXPECT_TRUE(q.msg.Text.empty());
 }
 
+TEST(DecodePart, MultipartLinesWithBareLineBreaksAreSplitFirst) {
+    // A server that ends lines with a bare LF inside a CR LF message hands us
+    // lines that still hold breaks; the multipart body is split at them too.
+    TTavMsg m;
+    m.SetRawMail(StringList{"Content-Type: multipart/mixed; boundary=B", "",
+                            "--B\n\ninside\r--B--"});
+    EXPECT_EQ(m.Text, StringList{"inside"});
+}
+
 TEST(DecodePart, ParsingFailedIsShownOncePerMessage) {
     std::string raw = "Content-Type: multipart/mixed; boundary=B\r\n\r\n";
     for (int i = 0; i < 50; ++i)
