@@ -15,6 +15,10 @@ namespace orvel {
 namespace {
 
 constexpr int kDefaultTimeOut = 30000;
+// How long Disconnect waits for the server to close after QUIT. Long enough
+// for any server that is alive; short enough that a silent one does not hold
+// the check after "Skip One".
+constexpr int kQuitWaitMs = 5000;
 
 // Shown when the server's UIDL for a number no longer matches the message we
 // analysed: something else has changed the mailbox since, and deleting by
@@ -139,8 +143,12 @@ class TTavPOP::Impl {
         o_.replyStatus_ = Trim(line.substr(0, std::min<std::size_t>(4, line.size())));
         o_.replyText_ = line.size() > 4 ? Trim(line.substr(4)) : std::string();
         o_.failed_ = o_.replyStatus_ == "-ERR";
-        if (o_.OnReceiveTextFromSocket) o_.OnReceiveTextFromSocket(o_, std::string(line) + "\r\n");
+        Trace(line);
         return true;
+    }
+
+    void Trace(std::string_view line) {
+        if (o_.OnReceiveTextFromSocket) o_.OnReceiveTextFromSocket(o_, std::string(line) + "\r\n");
     }
 
     // Reads the text lines of a multi-line reply up to the "." line.
@@ -149,6 +157,7 @@ class TTavPOP::Impl {
         std::size_t consumed = 0;
         for (;;) {
             while (reader_.TakeLine(line, consumed)) {
+                Trace(line);
                 if (line == ".") return true;
                 lines.emplace_back(Unstuffed(line));
             }
@@ -208,6 +217,7 @@ class TTavPOP::Impl {
             std::size_t consumed = 0;
             while (reader_.TakeLine(line, consumed)) {
                 bytes += consumed;
+                Trace(line);
                 if (line == ".") {
                     done = true;
                     return;
@@ -454,7 +464,7 @@ void TTavPOP::Disconnect() {
     if (d.transport_) {
         (void)d.transport_->Send("QUIT\r\n");
         if (OnSendTextToSocket) OnSendTextToSocket(*this, "QUIT");
-        d.transport_->Finish(d.TimeOut());
+        d.transport_->Finish(std::min(d.TimeOut(), kQuitWaitMs));
     }
     deletedNumbers_.clear();
     connected_ = false;

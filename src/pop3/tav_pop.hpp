@@ -88,6 +88,16 @@ class TTavPOP {
     uint16_t ImplicitTlsPort = 995;
 
     // ---- Events (Sender is the client itself)
+    // OnConnect: the socket has connected (before the greeting).
+    // OnDisconnect: an open connection was closed, by Disconnect or by the
+    //   error path.
+    // OnError: a command failed (pop_error numbers, Msg = the server's text)
+    //   or the socket failed (its errno-style code, Msg = a readable
+    //   description such as "no answer from the server within 30000 ms" or
+    //   "certificate verify failed: ..."). Also fired when a TLS handshake
+    //   fails right after connecting, so the user learns why.
+    // OnSendTextToSocket: every command sent (the password shown as "****").
+    // OnReceiveTextFromSocket: every line received, with its CR LF.
     std::function<void(TTavPOP& sender)> OnConnect;
     std::function<void(TTavPOP& sender)> OnDisconnect;
     std::function<void(TTavPOP& sender, int error, const std::string& msg)> OnError;

@@ -1,0 +1,78 @@
+// Whole-client benchmark: checks one mailbox the way the check cycle does
+// (STAT, then UIDL + LIST + TOP per message, each message parsed into its
+// record) and prints messages per second and the process's peak memory.
+//
+//   pop3_bench HOST PORT USER PASSWORD LINES full|incremental
+//
+// "incremental" first learns every UIDL over a separate connection (not
+// timed), then times a check in incremental mode where all are known.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "mail/tav_msg.hpp"
+#include "platform/event_pump.hpp"
+#include "pop3/tav_pop.hpp"
+
+namespace {
+
+bool Open(orvel::TTavPOP& pop) {
+    pop.Connect();
+    if (pop.Failed() || !pop.Login()) return false;
+    pop.ReadStat();
+    return pop.Connected();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: %s HOST PORT USER PASSWORD LINES full|incremental\n", argv[0]);
+        return 2;
+    }
+    const std::string mode = argv[6];
+    const int lines = std::atoi(argv[5]);
+    orvel::NullEventPump pump;
+    orvel::TTavPOP pop(&pump);
+    pop.Host = argv[1];
+    pop.Port = argv[2];
+    pop.UserId = argv[3];
+    pop.UserPasswd = argv[4];
+    std::string error;
+    pop.OnError = [&](orvel::TTavPOP&, int e, const std::string& m) {
+        error = std::to_string(e) + " " + m;
+    };
+
+    if (mode == "incremental") {
+        if (!Open(pop)) {
+            std::fprintf(stderr, "cannot log in: %s\n", error.c_str());
+            return 1;
+        }
+        for (int i = 1; i <= pop.MsgCount(); ++i) pop.KnownUIDLs().Add(pop.GetUIDL(i));
+        pop.Disconnect();
+        pop.GetUIDLsOnRetrieve = true;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    if (!Open(pop)) {
+        std::fprintf(stderr, "cannot log in: %s\n", error.c_str());
+        return 1;
+    }
+    orvel::TTavMsgList list;
+    const int offered = pop.RetrieveAllMessages(list, lines);
+    pop.Disconnect();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!error.empty()) {
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+        return 1;
+    }
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("client=orvel mode=%s msgs=%d listed=%zu seconds=%.3f msgs_per_s=%.0f peak_kb=%ld\n",
+                mode.c_str(), offered, list.Count(), seconds, offered / seconds, ru.ru_maxrss);
+    return 0;
+}

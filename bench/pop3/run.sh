@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Checks a Dovecot mailbox of 1000 and of 10000 corpus messages (TOP with 4
+# lines), with incremental mode off and then on with every UIDL known, with
+# our client and with a plain Python poplib client, side by side against the
+# same private server. Prints messages per second and peak memory.
+#
+#   bench/pop3/run.sh [BUILD_DIR]        (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build="${1:-build}"
+bench="$build/bin/pop3_bench"
+[[ -x "$bench" ]] || cmake --build "$build" --target pop3_bench
+PY=python3
+[[ -x /usr/bin/python3 ]] && PY=/usr/bin/python3
+
+dir="$(mktemp -d)"
+trap 'scripts/dovecot.sh stop "$dir" >/dev/null 2>&1; rm -rf "$dir"' EXIT
+scripts/dovecot.sh start "$dir" >/dev/null
+# shellcheck disable=SC1091
+. "$dir/dovecot.env"
+host="$DOVECOT_PLAIN_HOST"
+port="$POP3_PORT"
+
+printf '%-7s %-7s %-12s %8s %10s %10s\n' client msgs mode seconds "msgs/s" "peak KB"
+for n in 1000 10000; do
+    user="bench$n"
+    scripts/dovecot.sh user "$dir" "$user" pw "$n" 0
+    # First access builds Dovecot's index: not part of anyone's figure.
+    "$PY" bench/pop3/poplib_bench.py "$host" "$port" "$user" pw 4 incremental >/dev/null
+    for mode in full incremental; do
+        for client in orvel poplib; do
+            if [[ $client == orvel ]]; then
+                out="$("$bench" "$host" "$port" "$user" pw 4 "$mode")"
+            else
+                out="$("$PY" bench/pop3/poplib_bench.py "$host" "$port" "$user" pw 4 "$mode")"
+            fi
+            eval "$(echo "$out" | tr ' ' '\n' | grep -E '^(seconds|msgs_per_s|peak_kb)=')"
+            printf '%-7s %-7s %-12s %8s %10s %10s\n' "$client" "$n" "$mode" "$seconds" "$msgs_per_s" "$peak_kb"
+        done
+    done
+done
