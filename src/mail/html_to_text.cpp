@@ -12,14 +12,15 @@ namespace orvel {
 
 namespace {
 
-// Every byte becomes the character of the same number, so that gumbo (which
-// reads UTF-8) neither rejects nor alters a single-byte charset. Control
-// bytes, which gumbo would replace, travel as private-use characters.
-constexpr unsigned kControlBase = 0xE000;
+// gumbo reads UTF-8, but message text is bytes in any charset. Bytes above
+// 127 and control bytes (which gumbo would replace) travel through it as
+// private-use characters, one per byte, and come back as the very same
+// bytes: a Latin-1 or a UTF-8 page alike keeps its text, and an entity's
+// character is never mistaken for a byte of the page.
+constexpr unsigned kByteBase = 0xE000;
 
-bool IsControlByte(unsigned char c) {
-    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') ||
-           (c >= 0x7F && c < 0xA0);
+bool TravelsPrivately(unsigned char c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c >= 0x7F;
 }
 
 void AppendUtf8(std::string& out, unsigned cp) {
@@ -40,7 +41,7 @@ std::string BytesAsUtf8(std::string_view bytes) {
     out.reserve(bytes.size() + bytes.size() / 8);
     for (char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
-        AppendUtf8(out, IsControlByte(c) ? kControlBase + c : c);
+        AppendUtf8(out, TravelsPrivately(c) ? kByteBase + c : c);
     }
     return out;
 }
@@ -57,13 +58,16 @@ int Cp1252Byte(unsigned cp) {
     return -1;
 }
 
-// A character as bytes: up to 255 the byte it came from, else its
-// Windows-1252 byte, else UTF-8.
+// A character as bytes: a byte of the page as it was; a character an entity
+// named as its Latin-1 byte (a no-break space as a plain blank, so that words
+// stay apart), else its Windows-1252 byte, else UTF-8.
 void AppendCodePointAsBytes(std::string& out, unsigned cp) {
-    if (cp < 0x100) {
+    if (cp >= kByteBase && cp < kByteBase + 0x100) {
+        out += static_cast<char>(cp - kByteBase);
+    } else if (cp == 0xA0) {
+        out += ' ';
+    } else if (cp < 0x100) {
         out += static_cast<char>(cp);
-    } else if (cp >= kControlBase && cp < kControlBase + 0x100) {
-        out += static_cast<char>(cp - kControlBase);
     } else if (const int b = Cp1252Byte(cp); b >= 0) {
         out += static_cast<char>(b);
     } else if (cp < 0x10000) {
@@ -204,7 +208,17 @@ std::string Walk(const GumboNode* root) {
     int pre = 0;
     auto enter = [&](const GumboNode* n) {
         if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_CDATA) {
-            w.Text(n->v.text.text, pre > 0);
+            // A no-break space can only come from an entity here (the page's
+            // own bytes travel privately): it separates words like a blank.
+            const std::string_view text = n->v.text.text;
+            std::size_t from = 0;
+            for (std::size_t at = text.find("\xC2\xA0"); at != std::string_view::npos;
+                 at = text.find("\xC2\xA0", from)) {
+                w.Text(text.substr(from, at - from), pre > 0);
+                w.Text(" ", pre > 0);
+                from = at + 2;
+            }
+            w.Text(text.substr(from), pre > 0);
             return;
         }
         if (n->type == GUMBO_NODE_WHITESPACE) {

@@ -28,6 +28,8 @@ TEST(ConvertHtmlToText, Table) {
         {"\xE2\x82\xAC 5", "\xE2\x82\xAC 5"},  // and so does UTF-8
         {"&#x1F600;", "\xF0\x9F\x98\x80"},     // no single byte: stays UTF-8
         {"", ""},
+        {"one&nbsp;&nbsp;two&#160;three", "one two three"},
+        {"voil\xC3\xA0 &agrave;", "voil\xC3\xA0 \xE0"},  // UTF-8 bytes stay, the entity is Latin-1
         {"a\x01\x85"
          "b",
          "a\x01\x85"
