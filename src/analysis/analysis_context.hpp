@@ -10,6 +10,9 @@ struct AnalysisContext {
     const AnalysisSettings& settings;
     PersonalLists lists;
     const ReferenceLists& reference;
+    // Keeps the Forbidden list's matcher from one message to the next; without
+    // it the matcher is built for each body search.
+    ForbiddenWordsCache* forbidden_cache = nullptr;
 };
 
 }  // namespace orvel

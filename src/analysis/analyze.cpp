@@ -90,7 +90,7 @@ void AnalyzeMessage(TTavMsg& m, const AnalysisContext& ctx) {
     if (CountRecipients(m.CC) > 10) Mark(m, "-Too many rec.", 33);
     if (HasUndisclosedRecipients(m)) Mark(m, "-Undiscl. Rec.", 33);
     if (IsMailingList(m)) Mark(m, "-Prof. List", 33);
-    if (IsKnownNewsletter(ctx.reference, JoinLines(m.RawMail))) Mark(m, "-News", -33);
+    if (ctx.reference.IsKnownNewsletterInLines(m.RawMail)) Mark(m, "-News", -33);
     if (IsPhonySubject(m.Subject)) Mark(m, "-Phony subj.", 50);
 
     // Large messages are rarely spam; nothing after this test applies to them.

@@ -3,7 +3,6 @@
 #include <set>
 #include <string>
 
-#include "analysis/word_tests.hpp"
 #include "common/text.hpp"
 
 namespace orvel {
@@ -109,8 +108,15 @@ bool HasUndisclosedRecipients(const TTavMsg& m) {
 }
 
 bool IsMailingList(const TTavMsg& m) {
-    const std::string body = UpperCase(BodyText(m));
-    return Contains(body, "LIST") && (Contains(body, "UNSUBSCRIBE") || Contains(body, "OPT"));
+    // The words hold no line break, so each line of the body text can be
+    // searched on its own.
+    const StringList& body = m.Text.empty() ? m.HTMLtoTEXT : m.Text;
+    auto any_line = [&](std::string_view word) {
+        for (const auto& line : body)
+            if (ContainsNoCase(line, word)) return true;
+        return false;
+    };
+    return any_line("LIST") && (any_line("UNSUBSCRIBE") || any_line("OPT"));
 }
 
 bool IsPhonySubject(std::string_view subject) {
@@ -121,9 +127,10 @@ bool IsPhonySubject(std::string_view subject) {
 }
 
 bool HasKnownOrigin(const TTavMsg& m) {
-    const std::string headers = JoinLines(m.Headers);
-    for (auto marker : kKnownOriginMarkers)
-        if (Contains(headers, marker)) return true;
+    // No marker holds a line break: the header lines are searched one by one.
+    for (const auto& line : m.Headers)
+        for (auto marker : kKnownOriginMarkers)
+            if (Contains(line, marker)) return true;
     return false;
 }
 

@@ -32,15 +32,44 @@ class PatternSet {
     void Mark(std::string_view text, std::vector<char>& found) const;
     // True when any pattern occurs in the text.
     bool AnyIn(std::string_view text) const;
+    // True when any pattern occurs in one of the lines. The same answer as
+    // AnyIn over the lines joined with line breaks, as long as no pattern
+    // holds a line break itself (see SpansLines).
+    bool AnyInLines(const std::vector<std::string>& lines) const;
+    // True when some pattern holds a CR or LF, so a match can cross lines.
+    bool SpansLines() const { return spans_lines_; }
 
   private:
+    // The automaton over the whole text: every occurrence, once each.
     template <typename OnMatch>
     void Scan(std::string_view text, OnMatch&& on_match) const;
+    // Trie walks from the positions where a pattern can start; stops early
+    // when `on_match` returns true.
+    template <typename OnStop>
+    bool Walks(std::string_view text, OnStop&& on_match) const;
+    // Byte pairs (the second 256 for the end of the text) that can begin a match.
+    void SetStart(unsigned b0, unsigned b1);
+    bool StartsAt(unsigned b0, unsigned b1) const;
+    // With every pattern at least four bytes long, a sharper filter: a hash
+    // of the first four bytes (upper-cased) of every pattern.
+    static std::size_t QuadSlot(uint32_t quad) { return (quad * 2654435761u) >> 16; }
+    bool QuadMayStart(uint32_t quad) const {
+        const std::size_t slot = QuadSlot(quad);
+        return (quads_[slot / 64] >> (slot % 64)) & 1;
+    }
 
     std::size_t pattern_count_ = 0;
+    bool spans_lines_ = false;
     int classes_ = 1;
     uint8_t class_of_[256] = {};
-    std::vector<int32_t> next_;       // node * classes_ + class -> node
+    uint64_t starts_[(256 * 257 + 63) / 64] = {};
+    bool use_quads_ = false;
+    std::vector<uint64_t> quads_;  // 1 << 16 bits when use_quads_
+    // Transitions: next_[row + class], where a row starts at node * classes_.
+    // Entries hold the target's row shifted left by two, bit 0 set when the
+    // target reports a match and bit 1 when the transition is an edge of the
+    // trie, so a scan reads one entry per byte.
+    std::vector<int32_t> next_;
     std::vector<int32_t> out_link_;   // nearest proper suffix node ending a pattern, or -1
     std::vector<int32_t> report_;     // first node to report from: itself or out_link_
     std::vector<int32_t> out_begin_;  // patterns ending exactly at a node:

@@ -1,5 +1,6 @@
 #include "analysis/reference_lists.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace orvel {
@@ -34,6 +35,36 @@ bool ReferenceLists::HasSpammerIn(std::string_view upper_text) const {
 
 bool ReferenceLists::IsKnownNewsletter(std::string_view text) const {
     return newsletter_words_.AnyIn(text);
+}
+
+// List entries come from line-based files and hold no line break, so a match
+// never crosses a line: the lines can be searched one by one, which spares
+// joining every message's text. Entries with a break fall back to the join.
+bool ReferenceLists::HasSpammerInLines(const StringList& lines) const {
+    if (spammer_words_.SpansLines()) return HasSpammerIn(JoinLines(lines));
+    return spammer_words_.AnyInLines(lines);
+}
+
+bool ReferenceLists::IsKnownNewsletterInLines(const StringList& lines) const {
+    if (newsletter_words_.SpansLines()) return IsKnownNewsletter(JoinLines(lines));
+    return newsletter_words_.AnyInLines(lines);
+}
+
+std::vector<std::string> UpperCaseAll(std::span<const std::string> entries) {
+    std::vector<std::string> out;
+    out.reserve(entries.size());
+    for (const auto& e : entries) out.push_back(UpperCase(e));
+    return out;
+}
+
+const PatternSet& ForbiddenWordsCache::For(std::span<const std::string> forbidden) {
+    if (!built_ ||
+        !std::equal(forbidden.begin(), forbidden.end(), entries_.begin(), entries_.end())) {
+        entries_.assign(forbidden.begin(), forbidden.end());
+        set_ = PatternSet(UpperCaseAll(forbidden));
+        built_ = true;
+    }
+    return set_;
 }
 
 }  // namespace orvel

@@ -35,11 +35,13 @@ class ReferenceLists {
     const PatternSet& DictionaryWords() const { return dictionary_words_; }
     std::size_t FirstId(Topic t) const { return first_id_[static_cast<std::size_t>(t)]; }
 
-    // True when a referenced-spammer entry, upper-cased, occurs in the text.
-    // `upper_text` must already be upper-cased.
-    bool HasSpammerIn(std::string_view upper_text) const;
+    // True when a referenced-spammer entry occurs in the text (both upper-cased).
+    bool HasSpammerIn(std::string_view text) const;
+    // The same over "the text of" the lines, without joining them.
+    bool HasSpammerInLines(const StringList& lines) const;
     // True when a newsletter entry, as stored, occurs in the upper-cased text.
     bool IsKnownNewsletter(std::string_view text) const;
+    bool IsKnownNewsletterInLines(const StringList& lines) const;
 
   private:
     std::array<StringList, kTopicCount> dictionaries_;
@@ -58,5 +60,23 @@ struct PersonalLists {
     std::span<const std::string> overbid;
     std::span<const std::string> overtect;
 };
+
+// The Forbidden list compiled into a matcher, rebuilt whenever the list's
+// entries differ from those it was built from. The body search counts every
+// entry over the whole body; one pass of the matcher replaces a search per
+// entry. Owned by whoever runs the checks; single-threaded like them.
+class ForbiddenWordsCache {
+  public:
+    // Pattern i is entry i of `forbidden`, upper-cased.
+    const PatternSet& For(std::span<const std::string> forbidden);
+
+  private:
+    StringList entries_;
+    PatternSet set_;
+    bool built_ = false;
+};
+
+// The Forbidden entries upper-cased, as the matcher takes them.
+std::vector<std::string> UpperCaseAll(std::span<const std::string> entries);
 
 }  // namespace orvel

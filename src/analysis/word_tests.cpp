@@ -14,16 +14,11 @@ namespace orvel {
 
 namespace {
 
-// The Forbidden entries, last to first, that occur in the upper-cased text.
-template <typename OnFound>
-void ForEachForbiddenIn(std::span<const std::string> forbidden, std::string_view upper_text,
-                        OnFound&& on_found) {
-    for (std::size_t i = forbidden.size(); i-- > 0;) {
-        const std::string& entry = forbidden[i];
-        if (entry.empty()) continue;
-        const std::size_t hits = CountOccurrences(upper_text, UpperCase(entry));
-        if (hits > 0) on_found(entry, hits);
-    }
+// The Forbidden list's matcher: the context's cached one, or one built now.
+const PatternSet& ForbiddenMatcher(const AnalysisContext& ctx, PatternSet& local) {
+    if (ctx.forbidden_cache) return ctx.forbidden_cache->For(ctx.lists.forbidden);
+    local = PatternSet(UpperCaseAll(ctx.lists.forbidden));
+    return local;
 }
 
 // Topic order of the subject and sender test.
@@ -39,17 +34,6 @@ std::string BodyText(const TTavMsg& m) {
     std::string text = JoinLines(m.Text);
     if (text.empty()) text = JoinLines(m.HTMLtoTEXT);
     return text;
-}
-
-std::size_t CountOccurrences(std::string_view upper_text, std::string_view upper_word) {
-    if (upper_word.empty()) return 0;
-    std::size_t n = 0;
-    // The next search starts one character after the previous hit, so
-    // overlapping occurrences count.
-    for (std::size_t at = upper_text.find(upper_word); at != std::string_view::npos;
-         at = upper_text.find(upper_word, at + 1))
-        ++n;
-    return n;
 }
 
 bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& words) {
@@ -88,8 +72,9 @@ bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& wor
 }
 
 void CountTopicsInBody(TTavMsg& m, const AnalysisContext& ctx) {
-    std::string text = UpperCase(BodyText(m));
-    if (text.size() < 400) text = UpperCase(JoinLines(m.RawMail));
+    // The matchers read the text upper-cased, as the rule compares it.
+    std::string text = BodyText(m);
+    if (text.size() < 400) text = JoinLines(m.RawMail);
 
     const ReferenceLists& ref = ctx.reference;
     std::vector<uint32_t> counts;
@@ -110,10 +95,15 @@ void CountTopicsInBody(TTavMsg& m, const AnalysisContext& ctx) {
         }
     }
 
-    ForEachForbiddenIn(ctx.lists.forbidden, text, [&](const std::string& entry, std::size_t hits) {
-        Add16(m.CptePerso, static_cast<int64_t>(hits));
-        m.BadWords.Add(entry);
-    });
+    PatternSet local;
+    const PatternSet& forbidden = ForbiddenMatcher(ctx, local);
+    std::vector<uint32_t> hits(forbidden.Size(), 0);
+    forbidden.Count(text, hits);
+    for (std::size_t i = ctx.lists.forbidden.size(); i-- > 0;) {
+        if (hits[i] == 0) continue;
+        Add16(m.CptePerso, static_cast<int64_t>(hits[i]));
+        m.BadWords.Add(ctx.lists.forbidden[i]);
+    }
 }
 
 void AppendTopicMarks(TTavMsg& m) {
@@ -149,14 +139,16 @@ void ScoreTopics(TTavMsg& m, const AnalysisContext& ctx) {
 }
 
 void CheckForbiddenBody(TTavMsg& m, const AnalysisContext& ctx) {
-    const std::string body = UpperCase(BodyText(m));
+    // The matcher reads the body upper-cased, as the rule compares it.
+    PatternSet local;
+    const PatternSet& forbidden = ForbiddenMatcher(ctx, local);
+    std::vector<char> found(forbidden.Size(), 0);
+    forbidden.Mark(BodyText(m), found);
     int n = 0;
     for (std::size_t i = ctx.lists.forbidden.size(); i-- > 0;) {
-        const std::string& entry = ctx.lists.forbidden[i];
-        if (entry.empty()) continue;
-        if (body.find(UpperCase(entry)) == std::string::npos) continue;
+        if (!found[i]) continue;
         ++n;
-        m.BadWords.Add(entry);
+        m.BadWords.Add(ctx.lists.forbidden[i]);
     }
     if (n == 0) return;
 
@@ -205,8 +197,8 @@ std::string DensityText(double density) {
 
 void CheckReferencedSpammers(TTavMsg& m, const AnalysisContext& ctx) {
     // The matcher upper-cases the texts as it reads them.
-    if (!ctx.reference.HasSpammerIn(JoinLines(m.Headers)) &&
-        !ctx.reference.HasSpammerIn(BodyText(m)))
+    const StringList& body = m.Text.empty() ? m.HTMLtoTEXT : m.Text;
+    if (!ctx.reference.HasSpammerInLines(m.Headers) && !ctx.reference.HasSpammerInLines(body))
         return;
     m.Reason += "|Ref. spammer|";
     m.CpteSpammers = 9;

@@ -32,8 +32,6 @@ bool FindProtectedEntry(const TTavMsg& m, std::span<const std::string> protected
 
 // The text of Text, or of HTMLtoTEXT when Text's is empty.
 std::string BodyText(const TTavMsg& m);
-// Occurrences of `upper_word` in `upper_text`, overlapping ones included.
-std::size_t CountOccurrences(std::string_view upper_text, std::string_view upper_word);
 // A density as the body mark shows it: the first four characters of the
 // number in general format, with the locale's decimal separator.
 std::string DensityText(double density);

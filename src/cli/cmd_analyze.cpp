@@ -8,13 +8,12 @@
 // and given the verdict score of the first message of a check; one JSON
 // object per file is printed on its own line.
 #include <charconv>
-#include <fstream>
+#include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
 #include "analysis/analyze.hpp"
 #include "analysis/lists_adapter.hpp"
@@ -22,6 +21,7 @@
 #include "analysis/options_adapter.hpp"
 #include "analysis/verdict.hpp"
 #include "cli/commands.hpp"
+#include "cli/json_text.hpp"
 #include "config/options_io.hpp"
 #include "lists/lists.hpp"
 #include "platform/paths.hpp"
@@ -32,7 +32,7 @@ namespace orvel::cli {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = OrderedJson;
 
 constexpr const char* kUsage =
     "usage: orvel-check analyze [--level high|medium|low] [--lines N] [--account ADDRESS] "
@@ -42,31 +42,6 @@ int Usage(const std::string& why) {
     if (!why.empty()) std::cerr << "orvel-check analyze: " << why << "\n";
     std::cerr << kUsage;
     return 2;
-}
-
-// Message bytes as JSON text: every byte is the code point of the same value.
-std::string Latin1ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
-
-Json Text(std::string_view bytes) { return Latin1ToUtf8(bytes); }
-
-template <typename List>
-Json TextList(const List& lines) {
-    Json out = Json::array();
-    for (const auto& l : lines) out.push_back(Text(l));
-    return out;
 }
 
 struct Arguments {
@@ -117,36 +92,40 @@ std::string ParseArguments(const std::vector<std::string>& args, Arguments& out)
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(bytes).str();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::string bytes;
+    char buf[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return std::nullopt;
+    return bytes;
 }
 
 // What the message center would show and do for one message.
 Json Describe(const std::string& file, const TTavMsg& m, int16_t analysis_percentage,
               const std::string& analysis_reason, const VerdictOutcome& verdict) {
     Json j;
-    j["file"] = Text(file);
-    j["analysis"] = {{"percentage", analysis_percentage}, {"reason", Text(analysis_reason)}};
+    j["file"] = JsonText(file);
+    j["analysis"] = {{"percentage", analysis_percentage}, {"reason", JsonText(analysis_reason)}};
     j["percentage"] = m.Percentage;
-    j["reason"] = Text(m.Reason);
-    j["comment"] = Text(verdict.comment);
+    j["reason"] = JsonText(m.Reason);
+    j["comment"] = JsonText(verdict.comment);
     j["list"] = verdict.filtered ? "Filtered Mail" : "Unauthorized Mail (Spam)";
     j["delete"] = m.CheckforDeletion;
     j["bounce"] = m.Checkforbounce;
-    j["subject"] = Text(m.Subject);
-    j["from"] = Text(m.From);
-    j["sendto"] = Text(m.SendTo);
-    j["cc"] = Text(m.CC);
-    j["date_short"] = Text(ShortDate(m.Date));
-    j["bad_words"] = TextList(m.BadWords);
-    j["links"] = TextList(m.HTMLlinks);
-    j["unsubstrings"] = TextList(m.Unsubstrings);
+    j["subject"] = JsonText(m.Subject);
+    j["from"] = JsonText(m.From);
+    j["sendto"] = JsonText(m.SendTo);
+    j["cc"] = JsonText(m.CC);
+    j["date_short"] = JsonText(ShortDate(m.Date));
+    j["bad_words"] = JsonTextList(m.BadWords);
+    j["links"] = JsonTextList(m.HTMLlinks);
+    j["unsubstrings"] = JsonTextList(m.Unsubstrings);
     Json names = Json::array();
-    for (const auto& a : m.Attachments) names.push_back(Text(a.FileName));
+    for (const auto& a : m.Attachments) names.push_back(JsonText(a.FileName));
     j["attachments"] = std::move(names);
     j["text_lines"] = m.Text.size();
     j["virus_alert"] = m.VirusAlert;
@@ -194,7 +173,8 @@ int RunAnalyze(const std::vector<std::string>& args) {
     const std::size_t body_lines =
         a.lines.value_or(TopLinesForLevel(static_cast<int>(settings.level)));
     const ReferenceLists reference = ReferenceFromLists(lists);
-    const AnalysisContext ctx{settings, PersonalFromLists(lists), reference};
+    ForbiddenWordsCache forbidden_cache;
+    const AnalysisContext ctx{settings, PersonalFromLists(lists), reference, &forbidden_cache};
 
     std::ios::sync_with_stdio(false);
     int status = 0;

@@ -58,7 +58,8 @@ TEST(Corpus, EveryMessageAtEveryLevel) {
     ASSERT_GT(lists.model.Dictionary(Topic::Adult).size(), 150u);
     AnalysisSettings settings = EverythingTicked();
     settings.alphabet_groups.fill(true);
-    const AnalysisContext ctx{settings, PersonalFromLists(lists.model), lists.reference};
+    ForbiddenWordsCache cache;
+    const AnalysisContext ctx{settings, PersonalFromLists(lists.model), lists.reference, &cache};
 
     for (SurveillanceLevel level :
          {SurveillanceLevel::High, SurveillanceLevel::Medium, SurveillanceLevel::Low}) {
@@ -77,6 +78,15 @@ TEST(Corpus, EveryMessageAtEveryLevel) {
             ASSERT_LE(m.Percentage, 100) << file;
         }
     }
+}
+
+// Occurrences of `word` in `text`, each search starting one character after
+// the previous hit, so overlapping occurrences count.
+std::size_t CountOccurrences(std::string_view text, std::string_view word) {
+    if (word.empty()) return 0;
+    std::size_t n = 0;
+    for (auto at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) ++n;
+    return n;
 }
 
 // The body count written exactly as the rule says: every entry of every

@@ -56,6 +56,8 @@ TEST(PatternSet, CountsLikeOneSearchPerPattern) {
         {{"\xE9T\xC9", "!"}, "\xE9t\xC9! \xE9T\xC9!!"},  // high bytes are not folded
         {{"FREE\r", "\"FREE", "FREE!"}, "\"free\r\n free! \"FREE!"},
         {{"ABC"}, ""},
+        {{"ABCD"}, "abc"},
+        {{"ABCD", "BCDE"}, "xabcdef abcd"},
         {{}, "anything"},
     };
     for (const auto& c : cases) ExpectSameAsNaive(c.patterns, c.text);
@@ -77,15 +79,19 @@ TEST(PatternSet, MatchesNaiveSearchOnCorpusMessages) {
     for (std::size_t f = 0; f < files.size(); f += 97) {
         const std::string text = test::ReadFile(files[f]);
         if (text.size() < 64) continue;
-        std::vector<std::string> patterns;
-        std::uniform_int_distribution<std::size_t> pos(0, text.size() - 9);
-        std::uniform_int_distribution<int> len(1, 8);
-        for (int i = 0; i < 300; ++i)
-            patterns.push_back(UpperCase(text.substr(pos(rng), len(rng))));
-        patterns.push_back("E");
-        patterns.push_back(" THE ");
-        SCOPED_TRACE(files[f]);
-        ExpectSameAsNaive(patterns, text);
+        // Short patterns and, separately, patterns of four bytes or more
+        // (the matcher filters candidates differently for those).
+        for (int shortest : {1, 4}) {
+            std::vector<std::string> patterns;
+            std::uniform_int_distribution<std::size_t> pos(0, text.size() - 11);
+            std::uniform_int_distribution<int> len(shortest, shortest + 7);
+            for (int i = 0; i < 300; ++i)
+                patterns.push_back(UpperCase(text.substr(pos(rng), len(rng))));
+            patterns.push_back(shortest == 1 ? "E" : "FROM");
+            patterns.push_back(" THE ");
+            SCOPED_TRACE(files[f] + " shortest " + std::to_string(shortest));
+            ExpectSameAsNaive(patterns, text);
+        }
     }
 }
 

@@ -157,6 +157,24 @@ TEST(ScoreTopics, MarkThresholds) {
     }
 }
 
+TEST(ScoreTopics, CachedForbiddenMatcherFollowsListChanges) {
+    Env env;
+    env.Compile();
+    ForbiddenWordsCache cache;
+    auto body_count = [&](StringList forbidden) {
+        env.forbidden = std::move(forbidden);
+        AnalysisContext ctx = env.Context();
+        ctx.forbidden_cache = &cache;
+        auto m = PlainMessage();
+        CountTopicsInBody(*m, ctx);
+        return m->CptePerso;
+    };
+    EXPECT_EQ(body_count({"lake"}), 12);
+    EXPECT_EQ(body_count({"lake", "walk"}), 24);  // an entry added
+    EXPECT_EQ(body_count({"walk", "xyz"}), 12);   // same size, other entries
+    EXPECT_EQ(body_count({}), 0);
+}
+
 TEST(ScoreTopics, MarksInTheirFixedOrderAndAReferencedSpammerAlwaysMarked) {
     Env env;
     env.Compile();
