@@ -94,6 +94,15 @@ class TTavPOP::Impl {
     bool Send(std::initializer_list<std::string> commands) {
         Pump();
         if (!o_.connected_ || !transport_) return false;
+        for (const auto& c : commands) {
+            // A user name or password holding a line break would smuggle a
+            // second command (a DELE, say) into the session: refuse it.
+            if (c.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+                o_.socketErrorText_ = "refused to send a command that holds a line break";
+                ErrorPath(EINVAL, o_.socketErrorText_);
+                return false;
+            }
+        }
         std::string wire;
         for (const auto& c : commands) {
             wire += c;
@@ -293,7 +302,6 @@ void TTavPOP::Connect() {
         }
         // The server answered but could not prove who it is: say why,
         // rather than leaving the user with a bare "connect failed".
-        connected_ = true;
         d.SocketError(r.error);
         return;
     }

@@ -350,6 +350,8 @@ TEST(TavPop, ImplicitTlsCertificateFailureIsReported) {
     ASSERT_EQ(h.errors.size(), 1u);
     EXPECT_EQ(h.errors[0].second.rfind("certificate", 0), 0u);
     EXPECT_EQ(h.pop.SocketErrorText(), h.errors[0].second);
+    EXPECT_FALSE(h.pop.Connected());
+    EXPECT_EQ(h.disconnects, 0);  // it never counted as connected
 }
 
 TEST(TavPop, TheTraceNeverShowsThePassword) {
@@ -362,6 +364,22 @@ TEST(TavPop, TheTraceNeverShowsThePassword) {
     EXPECT_TRUE(h.server->Sent("PASS s3cret"));
     EXPECT_EQ(trace.find("s3cret"), std::string::npos);
     EXPECT_NE(trace.find("USER joe"), std::string::npos);
+}
+
+TEST(TavPop, ALineBreakInASettingNeverReachesTheServer) {
+    for (std::string password :
+         {std::string("pw\r\nDELE 1"), std::string("pw\nDELE 1"), std::string("pw\0x", 4)}) {
+        Harness h;
+        h.pop.UserPasswd = password;
+        h.server->On("USER joe", "+OK\r\n");
+        h.pop.Connect();
+        EXPECT_FALSE(h.pop.Login());
+        EXPECT_FALSE(h.pop.Connected());
+        ASSERT_EQ(h.errors.size(), 1u);
+        EXPECT_EQ(h.errors[0].first, EINVAL);
+        for (const auto& w : h.server->writes) EXPECT_EQ(w.find("PASS"), std::string::npos);
+        EXPECT_FALSE(h.server->Sent("DELE 1"));
+    }
 }
 
 TEST(TavPop, EmptyMailboxSendsNoCommand) {
