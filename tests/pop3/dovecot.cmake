@@ -10,7 +10,8 @@
 # tests/pop3/dovecot_server.hpp) and makes its own users and mailboxes.
 include_guard(GLOBAL)
 
-set(ORVEL_DOVECOT_DIR ${CMAKE_BINARY_DIR}/dovecot-test)
+# Cached, so the function sees it from every folder, whichever included this first.
+set(ORVEL_DOVECOT_DIR ${CMAKE_BINARY_DIR}/dovecot-test CACHE INTERNAL "Folder of the test Dovecot")
 
 add_library(orvel_dovecot_support STATIC ${CMAKE_CURRENT_LIST_DIR}/dovecot_server.cpp)
 target_include_directories(orvel_dovecot_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
