@@ -232,6 +232,7 @@ void CheckCycle::VisitAccounts() {
 
 bool CheckCycle::VisitRow(std::size_t row) {
     const int account = QueueAccount(row);
+    if (account < 0) return true;
     p_.desktop.SetSectionImage(13);
     delivery.queue.Focus(static_cast<int>(row));
     p_.accounts.Activate(account);
@@ -285,7 +286,7 @@ bool CheckCycle::VisitRow(std::size_t row) {
     messagesCounted += count;
     DisplayProgressMessage(std::to_string(count) + " msg(s) in Mail Drop", 1);
     delivery.queue[row].image = count > 0 ? 11 : 10;
-    p_.desktop.SetSectionImage(count > 0 ? 11 : 10);
+    p_.desktop.ShowTrayImageInSectionHeader();
     DisplayProgressMessage("Messages: " + std::to_string(count), 1);
     DisplayProgressMessage(shown.fullAddress + " [" + std::to_string(count) + " Messages]", 0);
 

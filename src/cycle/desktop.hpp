@@ -27,6 +27,8 @@ class CycleDesktop {
     virtual void ClearStatus() {}  // status texts and progress
     virtual void SetSectionHeader(const std::string& /*text*/) {}
     virtual void SetSectionImage(int /*image, -1 none*/) {}
+    // The section header shows the tray icon's current (animation) image.
+    virtual void ShowTrayImageInSectionHeader() {}
     virtual void SetTrayAnimation(bool /*cycling*/) {}
     virtual void SetTrayImage(int /*image of the small set*/) {}
     virtual void SetTrayHint(const std::string& /*hint*/) {}
