@@ -1,6 +1,8 @@
 #include "mail/links.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "common/text.hpp"
@@ -27,9 +29,23 @@ void Bump(int16_t& counter) {
     if (counter < std::numeric_limits<int16_t>::max()) ++counter;
 }
 
-void AddLink(TTavMsg& msg, const std::string& normalized) {
-    msg.HTMLlinks.Add(normalized);
-    if (IsUnsubscribeLink(normalized)) msg.Unsubstrings.Add(normalized);
+// Adds a batch to a sorted list that ignores duplicates, with the result of
+// adding its entries one after another: an entry already there, or seen
+// earlier in the batch, wins over a later equal one. The merged list is
+// rebuilt in order, and adding in order only ever appends.
+void AddAll(SortedStringList& list, StringList batch) {
+    if (batch.empty()) return;
+    auto less = [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; };
+    auto same = [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) == 0; };
+    std::stable_sort(batch.begin(), batch.end(), less);
+    batch.erase(std::unique(batch.begin(), batch.end(), same), batch.end());
+    StringList merged;
+    merged.reserve(list.Count() + batch.size());
+    std::merge(list.begin(), list.end(), batch.begin(), batch.end(), std::back_inserter(merged),
+               less);
+    merged.erase(std::unique(merged.begin(), merged.end(), same), merged.end());
+    list.Clear();
+    for (const std::string& entry : merged) list.Add(entry);
 }
 
 }  // namespace
@@ -55,22 +71,33 @@ bool IsUnsubscribeLink(std::string_view normalized) {
 }
 
 void CollectLinks(TTavMsg& msg, std::string_view text) {
+    LinkScan scan(msg);
+    scan.Scan(text);
+    scan.Finish();
+}
+
+void LinkScan::Scan(std::string_view text) {
     std::string work(text);
     work += ' ';  // guarantees that every link meets a stop character
 
+    auto keep = [this](std::string link) {
+        if (IsUnsubscribeLink(link)) unsubscribe_.push_back(link);
+        links_.push_back(std::move(link));
+    };
+
     // "www." links: counted, pictures told apart from pages.
     for (std::size_t at = work.find("www."); at != std::string::npos; at = work.find("www.", at)) {
-        Bump(msg.NbTotalLinks);
+        Bump(msg_.NbTotalLinks);
         std::size_t end = at + 1;
         while (end < work.size() && !EndsLink(work[end])) ++end;
-        const std::string link = NormalizeLink(std::string_view(work).substr(at, end - at));
+        std::string link = NormalizeLink(std::string_view(work).substr(at, end - at));
         at = end + 1;  // past the stop character
         if (IsPicture(link)) {
-            Bump(msg.NbPictures);
+            Bump(msg_.NbPictures);
             continue;
         }
-        AddLink(msg, link);
-        Bump(msg.NbLegitlinks);
+        keep(std::move(link));
+        Bump(msg_.NbLegitlinks);
     }
 
     // "mailto:" links: listed, never counted.
@@ -81,8 +108,15 @@ void CollectLinks(TTavMsg& msg, std::string_view text) {
         std::string_view link = std::string_view(work).substr(at, end - at);
         link = link.substr(0, link.find('\r'));
         link = link.substr(0, link.find('\0'));
-        AddLink(msg, NormalizeLink(link));
+        keep(NormalizeLink(link));
     }
+}
+
+void LinkScan::Finish() {
+    AddAll(msg_.HTMLlinks, std::move(links_));
+    AddAll(msg_.Unsubstrings, std::move(unsubscribe_));
+    links_.clear();
+    unsubscribe_.clear();
 }
 
 }  // namespace orvel

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.hpp"
+
 namespace orvel {
 
 class TTavMsg;
@@ -18,5 +20,22 @@ bool IsUnsubscribeLink(std::string_view normalized);
 // links it sees, so a text scanned twice counts its links twice, while the
 // link lists hold each link once.
 void CollectLinks(TTavMsg& msg, std::string_view text);
+
+// The same scan over many texts. Counters move at once; the links wait and go
+// into the record's sorted lists together at Finish, because adding them one
+// by one to a sorted list costs the square of their number, and a crafted
+// message can carry hundreds of thousands.
+class LinkScan {
+public:
+    explicit LinkScan(TTavMsg& msg) : msg_(msg) {}
+    void Scan(std::string_view text);
+    // Adds the links seen so far to HTMLlinks and Unsubstrings.
+    void Finish();
+
+private:
+    TTavMsg& msg_;
+    StringList links_;
+    StringList unsubscribe_;
+};
 
 }  // namespace orvel

@@ -162,7 +162,7 @@ void MimeDecoder::DecodeText(StringList& lines, const PartHeaders& h) {
     DropHeaderBlock(lines);
     if (!h.FileName.empty() || h.ContentType == "TEXT/HTML") {
         StoreAttachment(lines, h.ContentType, h.FileName, h.Encoding);
-        for (const std::string& line : lines) CollectLinks(msg_, line);
+        for (const std::string& line : lines) links_.Scan(line);
         return;
     }
     // uuencoded blocks inside the text become attachments; their "end" line

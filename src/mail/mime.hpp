@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/text.hpp"
+#include "mail/links.hpp"
 
 namespace orvel {
 
@@ -48,7 +49,7 @@ std::optional<UUBegin> FindUUBegin(const StringList& lines, std::size_t from = 0
 
 class MimeDecoder {
 public:
-    explicit MimeDecoder(TTavMsg& msg) : msg_(msg) {}
+    explicit MimeDecoder(TTavMsg& msg) : msg_(msg), links_(msg) {}
 
     // Decodes one entity, header block first.
     void DecodePart(StringList lines);
@@ -58,12 +59,16 @@ public:
     // are left decoded in `lines`.
     void StoreAttachment(StringList& lines, const std::string& contentType, std::string fileName,
                          const std::string& encoding);
+    // Puts the links found so far into the record's link lists; also after
+    // a failure, since what was decoded before it stays.
+    void Finish() { links_.Finish(); }
 
 private:
     void DecodeText(StringList& lines, const PartHeaders& h);
     void SplitLines(StringList lines, std::vector<StringList>& parts);
 
     TTavMsg& msg_;
+    LinkScan links_;
     int depth_ = 0;
     bool failureShown_ = false;
 };

@@ -28,8 +28,13 @@ void TTavMsg::ParseRawMail() {
     ParseHeaders();
     // Whatever the decoder filled in before a failure stays; the header
     // fields are already safe.
+    MimeDecoder decoder(*this);
     try {
-        MimeDecoder(*this).DecodePart(RawMail);
+        decoder.DecodePart(RawMail);
+    } catch (const std::exception&) {
+    }
+    try {
+        decoder.Finish();
     } catch (const std::exception&) {
     }
 }

@@ -61,6 +61,13 @@ TEST(HostileInput, HugeLinesGarbageAndBrokenStructure) {
     for (int i = 0; i < 200000; ++i) manyAddresses += "a@b.c (x), ";
     std::string manyLinks;
     for (int i = 0; i < 200000; ++i) manyLinks += "www.x.com mailto:a ";
+    // Distinct links, one per line of an HTML part: each line is scanned on its own.
+    StringList distinctLinks = {"Content-Type: text/html", ""};
+    for (int i = 0; i < 200000; ++i) {
+        std::string link = "<a href=\"http://www.";
+        for (int v = i, k = 0; k < 5; ++k, v /= 26) link += static_cast<char>('a' + v % 26);
+        distinctLinks.push_back(link + ".com\">");
+    }
     const StringList cases[] = {
         {"Subject: " + big},
         {"Subject: x", "", big},
@@ -71,6 +78,7 @@ TEST(HostileInput, HugeLinesGarbageAndBrokenStructure) {
         {"Subject: x", "", "begin 644 f", "M" + big, "end"},
         {"Content-Type: multipart/mixed; boundary=" + big, "", "--" + big},
         {"Subject: " + manyWords, "To: " + manyAddresses},
+        distinctLinks,
         SplitLines(garbage),
         {garbage},
     };

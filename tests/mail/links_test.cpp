@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "mail/tav_msg.hpp"
@@ -76,6 +77,33 @@ TEST(CollectLinks, EveryScanCountsAgainButListsHoldOnce) {
     EXPECT_EQ(m.NbTotalLinks, 2);
     EXPECT_EQ(m.NbLegitlinks, 2);
     EXPECT_EQ(m.HTMLlinks.Count(), 1u);
+}
+
+TEST(CollectLinks, ListsEndAsIfEachLinkWereAddedInTurn) {
+    TTavMsg m;
+    m.HTMLlinks.Add("WWW.B.COM");  // already there: its spelling stays
+    m.Unsubstrings.Add("<mailto:leave@x.y>");
+    CollectLinks(m, "www.c.com www.b.com www.a.com/unsub www.c.com mailto:z@q.r");
+    EXPECT_EQ(m.HTMLlinks.Lines(),
+              (StringList{"mailto:z@q.r", "www.a.com/unsub", "WWW.B.COM", "www.c.com"}));
+    EXPECT_EQ(m.Unsubstrings.Lines(), (StringList{"<mailto:leave@x.y>", "www.a.com/unsub"}));
+
+    // Many scans into one record agree with one list filled entry by entry.
+    TTavMsg scanned;
+    LinkScan scan(scanned);
+    SortedStringList expected;
+    uint32_t seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::string link = "www.";
+        for (uint32_t v = seed >> 8, k = 0; k < 3; ++k, v /= 7)
+            link += static_cast<char>('a' + v % 7);
+        expected.Add(link);
+        scan.Scan("<a href=\"http://" + link + "\">");
+    }
+    scan.Finish();
+    EXPECT_EQ(scanned.HTMLlinks.Lines(), expected.Lines());
+    EXPECT_EQ(scanned.NbTotalLinks, 3000);
 }
 
 TEST(CollectLinks, CountersStopAtTheirLimit) {
