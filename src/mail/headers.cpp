@@ -107,15 +107,19 @@ std::string DisplayNamePart(std::string_view item) {
 }
 
 std::string AddressPart(std::string_view item) {
-    std::string s(item);
-    // Comments go one after another; a ")" with no "(" before it is left alone.
-    for (std::size_t from = 0;;) {
-        const std::size_t open = s.find('(', from);
-        if (open == std::string::npos) break;
-        const std::size_t close = s.find(')', open);
-        if (close == std::string::npos) break;
-        s.erase(open, close - open + 1);
-        from = open;
+    // Comments go one after another, each from a "(" to the next ")"; a ")"
+    // with no "(" before it is left alone. One pass, however many there are.
+    std::string s;
+    s.reserve(item.size());
+    for (std::size_t i = 0; i < item.size();) {
+        const std::size_t open = item.find('(', i);
+        const std::size_t close = open == std::string_view::npos ? open : item.find(')', open);
+        if (close == std::string_view::npos) {
+            s.append(item.substr(i));
+            break;
+        }
+        s.append(item.substr(i, open - i));
+        i = close + 1;
     }
     s = Trim(s);
     const std::size_t lt = s.find('<'), gt = s.find('>');

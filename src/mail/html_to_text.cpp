@@ -288,6 +288,8 @@ bool ClosesItself(std::string_view name) {
 
 std::size_t EstimatedDepth(std::string_view html) {
     std::size_t depth = 0, worst = 0;
+    std::size_t gt = 0;  // the first ">" at or after the current "<", found lazily
+    bool gtKnown = false;
     for (std::size_t i = html.find('<'); i != std::string_view::npos; i = html.find('<', i + 1)) {
         if (i + 1 < html.size() && html[i + 1] == '/') {
             if (depth > 0) --depth;
@@ -295,8 +297,11 @@ std::size_t EstimatedDepth(std::string_view html) {
         }
         const std::string_view name = TagName(html, i);
         if (name.empty() || ClosesItself(name)) continue;
-        const std::size_t gt = html.find('>', i);
-        if (gt != std::string_view::npos && gt > 0 && html[gt - 1] == '/') continue;
+        if (!gtKnown || (gt != std::string_view::npos && gt < i)) {
+            gt = html.find('>', i);  // reused while ahead, so "<a<a<a..." stays linear
+            gtKnown = true;
+        }
+        if (gt != std::string_view::npos && html[gt - 1] == '/') continue;
         worst = std::max(worst, ++depth);
     }
     return worst;

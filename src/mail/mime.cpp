@@ -1,6 +1,7 @@
 #include "mail/mime.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "mail/codecs.hpp"
 #include "mail/headers.hpp"
@@ -166,19 +167,25 @@ void MimeDecoder::DecodeText(StringList& lines, const PartHeaders& h) {
         return;
     }
     // uuencoded blocks inside the text become attachments; their "end" line
-    // stays in the text.
-    std::size_t from = 0;
-    while (auto uu = FindUUBegin(lines, from)) {
-        std::size_t end = uu->Line;
+    // stays in the text. The text is rebuilt in one pass rather than cut
+    // block by block, which would cost the square of the line count.
+    StringList kept;
+    kept.reserve(lines.size());
+    for (std::size_t from = 0;;) {
+        const auto uu = FindUUBegin(lines, from);
+        const std::size_t begin = uu ? uu->Line : lines.size();
+        std::move(lines.begin() + static_cast<std::ptrdiff_t>(from),
+                  lines.begin() + static_cast<std::ptrdiff_t>(begin), std::back_inserter(kept));
+        if (!uu) break;
+        std::size_t end = begin;
         StringList block;
         for (; end < lines.size() && !EqualsNoCase(TrimView(lines[end]), "end"); ++end)
             if (!lines[end].empty()) block.push_back(std::move(lines[end]));
         if (end == lines.size()) throw MimeFailure("uuencoded block without its end line");
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(uu->Line),
-                    lines.begin() + static_cast<std::ptrdiff_t>(end));
         StoreAttachment(block, "APPLICATION/OCTET-STREAM", uu->FileName, "X-UUENCODE");
-        from = uu->Line;
+        from = end;
     }
+    lines = std::move(kept);
     if (h.Encoding == "QUOTED-PRINTABLE")
         lines = orvel::SplitLines(QPDecode(JoinLines(lines)));
     else if (h.Encoding == "BASE64")

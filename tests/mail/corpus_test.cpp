@@ -59,6 +59,10 @@ TEST(HostileInput, HugeLinesGarbageAndBrokenStructure) {
     for (int i = 0; i < 200000; ++i) manyWords += "=?x?Q?a?=";
     std::string manyAddresses;
     for (int i = 0; i < 200000; ++i) manyAddresses += "a@b.c (x), ";
+    std::string manyComments = "To: a@b.c ";
+    for (int i = 0; i < 300000; ++i) manyComments += "(x)";
+    std::string unclosedTags = "<p>";
+    for (int i = 0; i < 300000; ++i) unclosedTags += "<a";
     std::string manyLinks;
     for (int i = 0; i < 200000; ++i) manyLinks += "www.x.com mailto:a ";
     // Distinct links, one per line of an HTML part: each line is scanned on its own.
@@ -68,7 +72,14 @@ TEST(HostileInput, HugeLinesGarbageAndBrokenStructure) {
         for (int v = i, k = 0; k < 5; ++k, v /= 26) link += static_cast<char>('a' + v % 26);
         distinctLinks.push_back(link + ".com\">");
     }
+    // Many small uuencoded blocks in one text.
+    StringList manyBlocks = {"Subject: x", ""};
+    for (int i = 0; i < 200000; ++i) {
+        manyBlocks.push_back("begin 644 a.bin");
+        manyBlocks.push_back("end");
+    }
     const StringList cases[] = {
+        manyBlocks,
         {"Subject: " + big},
         {"Subject: x", "", big},
         {"Content-Type: text/html", "", "<p>" + big},
@@ -78,6 +89,8 @@ TEST(HostileInput, HugeLinesGarbageAndBrokenStructure) {
         {"Subject: x", "", "begin 644 f", "M" + big, "end"},
         {"Content-Type: multipart/mixed; boundary=" + big, "", "--" + big},
         {"Subject: " + manyWords, "To: " + manyAddresses},
+        {manyComments},
+        {"Content-Type: text/html; name=page.html", "", unclosedTags},
         distinctLinks,
         SplitLines(garbage),
         {garbage},
@@ -87,6 +100,7 @@ TEST(HostileInput, HugeLinesGarbageAndBrokenStructure) {
         TTavMsg m(&prompt);
         m.SetRawMail(lines);
         EXPECT_FALSE(m.Headers.empty());
+        for (const auto& a : m.Attachments) (void)ConvertHtmlToText(a.Body);
     }
 }
 
