@@ -34,8 +34,9 @@ for n in 1000 10000; do
             else
                 out="$("$PY" bench/pop3/poplib_bench.py "$host" "$port" "$user" pw 4 "$mode")"
             fi
-            eval "$(echo "$out" | tr ' ' '\n' | grep -E '^(seconds|msgs_per_s|peak_kb)=')"
-            printf '%-7s %-7s %-12s %8s %10s %10s\n' "$client" "$n" "$mode" "$seconds" "$msgs_per_s" "$peak_kb"
+            field() { echo "$out" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+            printf '%-7s %-7s %-12s %8s %10s %10s\n' "$client" "$n" "$mode" \
+                "$(field seconds)" "$(field msgs_per_s)" "$(field peak_kb)"
         done
     done
 done
