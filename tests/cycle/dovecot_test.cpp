@@ -179,6 +179,34 @@ TEST(CheckCycleLive, ListsEveryMessageThenDeletesExactlyTheMarkedOnesWithLogAndE
     EXPECT_EQ(rig->center.Entry(0).message->MsgNumber, int(kept[0].size()) + 1);
 }
 
+TEST(CheckCycleLive, OneByOneMethodsVisitTheAccountsInTurn) {
+    const DovecotServer* s = Server();
+    if (!s) return;
+    struct Case {
+        int method;
+        std::vector<bool> ticked;
+        int active;
+        std::vector<int> visits;
+    } cases[] = {
+        {config::kSelectedOneByOne, {true, false, true}, 2, {0, 2, 0}},
+        {config::kAllOneByOne, {false, false, false}, 1, {2, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        LiveRig rig(*s, {{1, 0}, {1, 1}, {1, 2}});
+        rig.options.bouncing.all_or_selected = c.method;
+        for (std::size_t i = 0; i < 3; ++i) rig.book.accounts[i].included = c.ticked[i];
+        // Method 1 still needs one ticked account to build a queue at all.
+        if (c.method == config::kAllOneByOne) rig.book.accounts[0].included = true;
+        rig.book.ShowAccount(c.active, rig.prompt);
+        for (int expected : c.visits) {
+            rig->RetrieveMail();
+            ASSERT_EQ(rig->center.Count(), 1u);
+            EXPECT_EQ(rig->center.Entry(0).message->AccountAddress,
+                      rig.users[static_cast<std::size_t>(expected)] + "@example.org");
+        }
+    }
+}
+
 TEST(CheckCycleLive, AMessageDeletedByASecondClientStopsTheDeletionsOfThatConnection) {
     const DovecotServer* s = Server();
     if (!s) return;
