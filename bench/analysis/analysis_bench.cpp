@@ -80,11 +80,11 @@ void Pass(const std::vector<Message>& corpus, const AnalysisContext* ctx, Survei
           Tally* tallies) {
     const std::size_t lines = TopLinesForLevel(static_cast<int>(level));
     for (const auto& msg : corpus) {
-        const FetchedMessage fetched = FetchLikeTop(msg.bytes, lines);
+        FetchedMessage fetched = FetchLikeTop(msg.bytes, lines);
         TTavMsg m;
         m.AccountAddress = "me@home.example";
         m.Size = static_cast<int32_t>(fetched.size);
-        m.SetRawMail(fetched.lines);
+        m.SetRawMail(std::move(fetched.lines));
         if (!ctx) continue;  // parsing only
         AnalyzeMessage(m, *ctx);
         RunBodySearch(m, *ctx, level);

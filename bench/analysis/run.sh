@@ -29,13 +29,25 @@ export ORVEL_HOME=$build/bin/
 find "$corpus/ham" "$corpus/spam" -type f -name '*.eml' | sort > "$work/files"
 count=$(wc -l < "$work/files")
 
-# Processor time (user + system) of a command, in seconds; the machine is
-# shared, so wall time would measure the neighbours too.
-cpu_time() {
-    local out=$1; shift
-    /usr/bin/time -f '%U %S %e' -o "$work/time" "$@" > "$out"
-    awk '{ printf "%.3f %.3f\n", $1 + $2, $3 }' "$work/time"
-}
+# Processor time of a command in seconds, and its wall time: the machine is
+# shared, so wall time would measure the neighbours too. perf's task clock
+# when perf works here (millisecond precision), else GNU time.
+if command -v perf >/dev/null && perf stat -x, -e task-clock -o /dev/null true 2>/dev/null; then
+    cpu_time() {
+        local out=$1; shift
+        local start end
+        start=$(date +%s.%N)
+        perf stat -x, -e task-clock -o "$work/time" -- "$@" > "$out" 2>> "$work/stderr"
+        end=$(date +%s.%N)
+        awk -F, -v w="$(echo "$end - $start" | bc)" '$3 == "task-clock" { printf "%.3f %.3f\n", $1 / 1000, w }' "$work/time"
+    }
+else
+    cpu_time() {
+        local out=$1; shift
+        /usr/bin/time -f '%U %S %e' -o "$work/time" "$@" > "$out" 2>> "$work/stderr"
+        awk '{ printf "%.3f %.3f\n", $1 + $2, $3 }' "$work/time"
+    }
+fi
 
 echo "corpus: $count messages in $corpus"
 
@@ -43,10 +55,10 @@ mkdir -p "$work/bogo"
 bogofilter -C -d "$work/bogo" -s -B "$corpus/spam"
 bogofilter -C -d "$work/bogo" -n -B "$corpus/ham"
 
+mapfile -t files < "$work/files"
 best_orvel=""; best_bogo=""
-for round in 1 2 3; do
-    read -r o_cpu o_wall < <(cpu_time "$work/orvel.json" \
-        xargs -a "$work/files" -d '\n' "$check" analyze --level high)
+for round in 1 2 3 4 5; do
+    read -r o_cpu o_wall < <(cpu_time "$work/orvel.json" "$check" analyze --level high "${files[@]}")
     read -r b_cpu b_wall < <(cpu_time "$work/bogo.out" \
         bogofilter -C -d "$work/bogo" -b -T < "$work/files")
     echo "round $round: orvel-check ${o_cpu}s cpu (${o_wall}s wall), bogofilter -b ${b_cpu}s cpu (${b_wall}s wall)"
@@ -57,7 +69,7 @@ done
 lines=$(wc -l < "$work/orvel.json")
 [[ $lines -eq $count ]] || { echo "orvel-check printed $lines objects for $count files" >&2; exit 1; }
 awk -v n="$count" -v o="$best_orvel" -v b="$best_bogo" 'BEGIN {
-    printf "best of 3, processor time:\n"
+    printf "best of 5, processor time:\n"
     printf "  orvel-check analyze --level high: %8.0f msgs/s\n", n / o
     printf "  bogofilter -b:                    %8.0f msgs/s\n", n / b
     printf "  ratio: %.2f (target: at least 2)\n", b / o

@@ -1,5 +1,7 @@
 #include "analysis/analyze.hpp"
 
+#include <optional>
+
 #include "analysis/attachment_checks.hpp"
 #include "analysis/charsets.hpp"
 #include "analysis/heuristics.hpp"
@@ -47,13 +49,14 @@ void AnalyzeMessage(TTavMsg& m, const AnalysisContext& ctx) {
     }
 
     const std::string text = JoinLines(m.Text);
+    std::optional<std::string> converted;
     if (text.empty()) {
         m.Reason += "-Suspicious";
-        InspectFirstAttachment(m);
+        InspectFirstAttachment(m, &converted);
         Add16(m.Percentage, OptionWeight(ctx, "suspicious e-mail"));
     }
     // An empty body is also a short one: the attachment is inspected again.
-    if (text.size() < 400) InspectFirstAttachment(m);
+    if (text.size() < 400) InspectFirstAttachment(m, &converted);
 
     CollectLinks(m, text);
     CollectLinks(m, JoinLines(m.HTMLtoTEXT));

@@ -22,7 +22,7 @@ bool HasDangerousAttachment(const TTavMsg& m) {
     return false;
 }
 
-void InspectFirstAttachment(TTavMsg& m) {
+void InspectFirstAttachment(TTavMsg& m, std::optional<std::string>* converted) {
     if (m.Attachments.Empty()) return;
     const std::string name = FirstAttachmentName(m);
     const std::string& content = m.Attachments[0].Body;
@@ -41,7 +41,12 @@ void InspectFirstAttachment(TTavMsg& m) {
             Add16(m.Percentage, 99);
         }
         CollectLinks(m, JoinLines(m.Text));
-        m.HTMLtoTEXT = SplitLines(ConvertHtmlToText(html));
+        if (!converted) {
+            m.HTMLtoTEXT = SplitLines(ConvertHtmlToText(html));
+        } else {
+            if (!*converted) *converted = ConvertHtmlToText(html);
+            m.HTMLtoTEXT = SplitLines(**converted);
+        }
     }
 }
 

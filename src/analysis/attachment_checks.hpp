@@ -2,6 +2,9 @@
 // name, a text that stands in for an empty or short body, and links.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "mail/tav_msg.hpp"
 
 namespace orvel {
@@ -11,7 +14,11 @@ bool HasDangerousAttachment(const TTavMsg& m);
 // Takes the text of a "MESSAGE.TXT" or ".HTM" first attachment into
 // HTMLtoTEXT and collects its links; an HTML one with an inline-frame
 // content-id sign gets "-Virus Al." and 99 points.
-void InspectFirstAttachment(TTavMsg& m);
+//
+// An empty body has its attachment inspected twice; `converted`, when given,
+// keeps the HTML conversion of the first time for the second (the converter
+// gives the same text for the same page, and it is the costly part).
+void InspectFirstAttachment(TTavMsg& m, std::optional<std::string>* converted = nullptr);
 // Collects the links of an HTML first attachment.
 void ScanHtmlAttachmentLinks(TTavMsg& m);
 

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "analysis/pattern_set.hpp"
 #include "common/text.hpp"
 
 namespace orvel {
@@ -108,15 +109,14 @@ bool HasUndisclosedRecipients(const TTavMsg& m) {
 }
 
 bool IsMailingList(const TTavMsg& m) {
-    // The words hold no line break, so each line of the body text can be
-    // searched on its own.
+    // One pass over the body lines for the three words (none holds a line
+    // break, so the lines can be searched one by one).
+    enum { kList, kUnsubscribe, kOpt };
+    static const PatternSet words(std::vector<std::string>{"LIST", "UNSUBSCRIBE", "OPT"});
     const StringList& body = m.Text.empty() ? m.HTMLtoTEXT : m.Text;
-    auto any_line = [&](std::string_view word) {
-        for (const auto& line : body)
-            if (ContainsNoCase(line, word)) return true;
-        return false;
-    };
-    return any_line("LIST") && (any_line("UNSUBSCRIBE") || any_line("OPT"));
+    std::vector<char> found(3, 0);
+    for (const auto& line : body) words.Mark(line, found);
+    return found[kList] && (found[kUnsubscribe] || found[kOpt]);
 }
 
 bool IsPhonySubject(std::string_view subject) {

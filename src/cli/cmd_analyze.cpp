@@ -7,8 +7,12 @@
 // at the level would fetch it, analysed, searched by the level's body search
 // and given the verdict score of the first message of a check; one JSON
 // object per file is printed on its own line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <limits>
@@ -92,15 +96,26 @@ std::string ParseArguments(const std::vector<std::string>& args, Arguments& out)
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
     std::string bytes;
-    char buf[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return std::nullopt;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        // One read of the size the file has now; what is appended meanwhile
+        // belongs to the next run.
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
     return bytes;
 }
 
@@ -185,12 +200,12 @@ int RunAnalyze(const std::vector<std::string>& args) {
             status = 1;
             continue;
         }
-        const FetchedMessage fetched = FetchLikeTop(*bytes, body_lines);
+        FetchedMessage fetched = FetchLikeTop(*bytes, body_lines);
         TTavMsg m;
         m.AccountAddress = a.account;
         m.Size = static_cast<int32_t>(
             std::min<int64_t>(fetched.size, std::numeric_limits<int32_t>::max()));
-        m.SetRawMail(fetched.lines);
+        m.SetRawMail(std::move(fetched.lines));
         AnalyzeMessage(m, ctx);
         RunBodySearch(m, ctx, settings.level);
         const int16_t analysis_percentage = m.Percentage;
