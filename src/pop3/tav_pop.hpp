@@ -81,8 +81,10 @@ class TTavPOP {
     std::string UserPasswd;
     uint16_t RetrieveProgressStep = 10;
     bool GetUIDLsOnRetrieve = false;  // incremental mode
-    int TimeOut = 30000;              // milliseconds, for every connect, send and receive
-    std::string CAFile;               // PEM CA file to trust; empty: $ORVEL_CA_FILE, else system
+    // Milliseconds any connect, send or receive may wait (name lookup is
+    // bounded by the system resolver's own time-outs).
+    int TimeOut = 30000;
+    std::string CAFile;  // PEM CA file to trust; empty: $ORVEL_CA_FILE, else system
     // The port where the server speaks TLS from the first byte (POP3S).
     // Tests move it to their own server's port.
     uint16_t ImplicitTlsPort = 995;
@@ -141,22 +143,28 @@ class TTavPOP {
     // USER + PASS. Throws PopNotConnected ("Invalid Op. Not connected.").
     bool Login();
     // STAT (MsgCount), then LAST (NewMsgCount, LastSupported).
+    // Throws PopNotConnected ("Not connected.").
     void ReadStat();
     // Fetches messages 1..MsgCount into `list` (cleared first); returns the
     // number of messages offered to the list, known ones included.
     int RetrieveAllMessages(TTavMsgList& list, int lines);
     // UIDL, LIST, TOP of one message. Throws PopNotConnected ("Not connected.").
     bool RetrieveMessage(int number, int lines, TTavMsg& message);
-    // The unique id of a message; empty on failure.
+    // The unique id of a message; empty when UIDL failed (the error path
+    // has then closed the connection).
     std::string GetUIDL(int number);
     // True (and the message marked Known) when its UIDL is in KnownUIDLs.
     bool IsKnownUIDL(TTavMsg& message);
-    // DELE after checking that `number` still has `expectedUIDL`.
-    // Throws PopNotConnected ("Not connected.").
+    // DELE after checking that `number` still has `expectedUIDL` (exactly;
+    // an empty expected id never matches). A mismatch shows the warning
+    // once, sets Aborted and so stops every later deletion on this
+    // connection. Throws PopNotConnected ("Not connected.").
     void DeleteMessage(int number, const std::string& expectedUIDL);
     // The connection's abort mark; safe to call from a pumped event.
     void Abort() { aborted_ = true; }
-    // QUIT (reply not awaited), then close.
+    // Only when connected: QUIT, then close once the server has closed its
+    // side (at most 5 s; its reply is not read as a reply), so the QUIT that
+    // commits deletions is never lost to a reset.
     void Disconnect();
 
   private:
