@@ -242,15 +242,13 @@ bool CheckCycle::VisitRow(std::size_t row) {
     p_.desktop.ClearStatus();
     const AccountFields shown = p_.accounts.Shown();
     p_.desktop.SetSectionHeader(shown.fullAddress + " [" + Label(account) + "]");
-    ListRow& r = delivery.queue[row];
-    r.SetSubItem(0, shown.fullAddress);
-    DeliveryChanged();
+    SetRowText(row, 0, shown.fullAddress);
 
     if (shown.postOffice.empty()) {
-        r.SetSubItem(1, "No Data!");
+        SetRowText(row, 1, "No Data!");
         p_.prompt.Message("You need to input your account details!");
         p_.desktop.ShowOptionsPage();
-        delivery.queue[row].SetSubItem(1, "Not enough data for connection!");
+        SetRowText(row, 1, "Not enough data for connection!");
         Doendretrieval();
         return false;
     }
@@ -285,7 +283,7 @@ bool CheckCycle::VisitRow(std::size_t row) {
     delivery.progressMax = count > 0 ? count : 1;
     messagesCounted += count;
     DisplayProgressMessage(std::to_string(count) + " msg(s) in Mail Drop", 1);
-    delivery.queue[row].image = count > 0 ? 11 : 10;
+    if (row < delivery.queue.Count()) delivery.queue[row].image = count > 0 ? 11 : 10;
     p_.desktop.ShowTrayImageInSectionHeader();
     DisplayProgressMessage("Messages: " + std::to_string(count), 1);
     DisplayProgressMessage(shown.fullAddress + " [" + std::to_string(count) + " Messages]", 0);
@@ -309,11 +307,17 @@ bool CheckCycle::VisitRow(std::size_t row) {
                                    : "Mail-box is empty!",
                                2);
     DisplayProgressMessage("[" + Label(account) + "] " + shown.fullAddress + " verified... ", 0);
-    delivery.queue[row].SetSubItem(1, std::to_string(count) + " msg(s) analyzed!");
+    SetRowText(row, 1, std::to_string(count) + " msg(s) analyzed!");
     p_.pump.ProcessEvents();
     delivery.skipOneEnabled = true;
     DeliveryChanged();
     return true;
+}
+
+void CheckCycle::SetRowText(std::size_t row, std::size_t column, const std::string& text) {
+    // Events run during a visit; a row that has gone meanwhile is left alone.
+    if (row < delivery.queue.Count()) delivery.queue[row].SetSubItem(column, text);
+    DeliveryChanged();
 }
 
 void CheckCycle::EndOfCheck() {

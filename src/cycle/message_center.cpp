@@ -102,10 +102,16 @@ void MessageCenter::Doendoperation(int index, TTavMsgList& list) {
     listFilling = false;
 
     row.image = analysis_.MarkerIndex(*m);
+    ListModel& target = toSpam ? lvout : lvin;
+    const std::string caption = row.caption;
+    // The unsubscribe questions let window events run (the user may move
+    // entries meanwhile): find the entry again afterwards.
     Unsubscribe(*m);
 
     const std::string word = analysis_.HasDangerousAttachment(*m) ? "Virus?" : "A";
-    for (std::size_t i = 0; i < m->Attachments.Count(); ++i) row.subItems.push_back(word);
+    if (const int at = target.FindCaption(caption); at >= 0)
+        for (std::size_t i = 0; i < m->Attachments.Count(); ++i)
+            target[static_cast<std::size_t>(at)].subItems.push_back(word);
 
     desktop_.ListsChanged();
     if (progress) {
