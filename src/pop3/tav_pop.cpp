@@ -51,6 +51,7 @@ class TTavPOP::Impl {
     ReplyReader reader_;
     bool cancellable_ = false;  // a wait may end early on Abort (TOP transfer only)
     bool pipelining_ = false;   // the server said PIPELINING in CAPA
+    int prefetched_ = 0;        // message whose UIDL was sent ahead, unread; 0: none
     std::size_t statusBytes_ = 0;
 
     void Pump() {
@@ -68,6 +69,7 @@ class TTavPOP::Impl {
     // Closes at once; reports the disconnection when there was a connection.
     void CloseSocket() {
         const bool was = o_.connected_;
+        prefetched_ = 0;
         if (transport_) transport_->Close();
         o_.connected_ = false;
         if (was && o_.OnDisconnect) o_.OnDisconnect(o_);
@@ -94,6 +96,12 @@ class TTavPOP::Impl {
     bool Send(std::initializer_list<std::string> commands) {
         Pump();
         if (!o_.connected_ || !transport_) return false;
+        if (prefetched_ != 0) {
+            // An id asked for ahead and no longer wanted: its reply comes
+            // first, so take it out of the way.
+            prefetched_ = 0;
+            if (!ReadReply()) return false;
+        }
         for (const auto& c : commands) {
             // A user name or password holding a line break would smuggle a
             // second command (a DELE, say) into the session: refuse it.
@@ -280,6 +288,7 @@ void TTavPOP::Connect() {
     failed_ = false;
     socketErrorText_.clear();
     d.reader_.Reset();
+    d.prefetched_ = 0;
     d.transport_ = d.factory_();
     d.transport_->SetTimeOut(d.TimeOut());
     d.transport_->SetCAFile(d.CAFile());
@@ -362,7 +371,13 @@ void TTavPOP::ReadStat() {
 
 std::string TTavPOP::GetUIDL(int number) {
     Impl& d = *impl_;
-    if (!d.Send({"UIDL " + std::to_string(number)}) || !d.ReadReply()) return {};
+    if (d.prefetched_ == number && connected_) {
+        // Asked for together with the previous message's TOP.
+        d.prefetched_ = 0;
+        if (!d.ReadReply()) return {};
+    } else if (!d.Send({"UIDL " + std::to_string(number)}) || !d.ReadReply()) {
+        return {};
+    }
     if (failed_) {
         d.ErrorPath(pop_error::kStat, replyText_);
         return {};
@@ -390,7 +405,20 @@ bool TTavPOP::RetrieveMessage(int number, int lines, TTavMsg& message) {
     // LIST's outcome never stops the TOP, so a server that pipelines gets
     // both at once: one round trip less per message.
     if (d.pipelining_) {
-        if (!d.Send({list, top})) return false;
+        // Outside incremental mode the next message's id is wanted whatever
+        // this one holds, so it travels with this TOP: one round trip per
+        // message.
+        const int next = number + 1;
+        const std::string nextKey = std::to_string(next);
+        const bool ahead = !GetUIDLsOnRetrieve && next <= msgCount_ &&
+                           std::find(deletedNumbers_.begin(), deletedNumbers_.end(), nextKey) ==
+                               deletedNumbers_.end();
+        if (ahead) {
+            if (!d.Send({list, top, "UIDL " + nextKey})) return false;
+            d.prefetched_ = next;
+        } else if (!d.Send({list, top})) {
+            return false;
+        }
     } else if (!d.Send({list})) {
         return false;
     }

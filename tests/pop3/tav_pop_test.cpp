@@ -557,21 +557,79 @@ TEST(TavPop, SilentOrVanishingServerMidReplyTakesTheErrorPath) {
     }
 }
 
-TEST(TavPop, PipelinesListAndTopWhenTheServerCan) {
+// A server that pipelines gets LIST, TOP and the next message's UIDL in one
+// write: one round trip per message, the same messages and events.
+TEST(TavPop, PipelinesCommandsWhenTheServerCan) {
+    Harness h;
+    h.server->script.clear();
+    h.server->On("CAPA", "+OK\r\nPIPELINING\r\n.\r\n");
+    h.LoggedIn(3);
+    h.Message(1, "a", 100, kText);
+    h.server->On("UIDL 2", "+OK 2 b\r\n").On("LIST 2", "-ERR gone\r\n");
+    h.server->On("TOP 2 4", "+OK\r\nSubject: two\r\n.\r\n");
+    h.Message(3, "c", 100, "Subject: three\r\n");
+    std::vector<int> before;
+    h.pop.OnBeforeRetrieve = [&](TTavPOP&, uint16_t n) { before.push_back(n); };
+    TTavMsgList list;
+    ASSERT_EQ(h.pop.RetrieveAllMessages(list, 4), 3);
+    EXPECT_EQ(list.GetItem(0)->RawMail, UnstuffedLines());
+    EXPECT_EQ(list.GetItem(1)->UIDL, "b");
+    EXPECT_EQ(list.GetItem(1)->Size, 100);
+    EXPECT_EQ(list.GetItem(2)->UIDL, "c");
+    EXPECT_EQ(before, (std::vector<int>{1, 2, 3}));
+    const auto& w = h.server->writes;
+    EXPECT_NE(std::find(w.begin(), w.end(), "LIST 1\r\nTOP 1 4\r\nUIDL 2\r\n"), w.end());
+    EXPECT_NE(std::find(w.begin(), w.end(), "LIST 3\r\nTOP 3 4\r\n"), w.end());  // no UIDL 4
+    EXPECT_EQ(std::count(h.server->commands.begin(), h.server->commands.end(), "UIDL 2"), 1);
+    EXPECT_TRUE(h.server->unexpected.empty());
+    EXPECT_TRUE(h.errors.empty());
+}
+
+TEST(TavPop, AnIdAskedAheadAndNotWantedIsSetAside) {
     Harness h;
     h.server->script.clear();
     h.server->On("CAPA", "+OK\r\nPIPELINING\r\n.\r\n");
     h.LoggedIn(2);
-    h.Message(1, "a", 100, kText);
-    h.server->On("UIDL 2", "+OK 2 b\r\n").On("LIST 2", "-ERR gone\r\n");
-    h.server->On("TOP 2 4", "+OK\r\nSubject: two\r\n.\r\n");
+    h.Message(1, "a", 100, "Subject: one\r\n");
+    h.server->On("UIDL 2", "+OK 2 b\r\n");
+    TTavMsg m;
+    ASSERT_TRUE(h.pop.RetrieveMessage(1, 4, m));
+    // The next thing asked is a deletion, not message 2.
+    h.server->On("UIDL 1", "+OK 1 a\r\n").On("DELE 1", "+OK\r\n");
+    h.pop.DeleteMessage(1, "a");
+    EXPECT_EQ(h.deleted, std::vector<uint16_t>{1});
+    EXPECT_EQ(h.prompt.Count(), 0u);
+    EXPECT_TRUE(h.errors.empty());
+    EXPECT_TRUE(h.server->unexpected.empty());
+}
+
+TEST(TavPop, AnIdAskedAheadThatFailsStopsAtItsMessage) {
+    Harness h;
+    h.server->script.clear();
+    h.server->On("CAPA", "+OK\r\nPIPELINING\r\n.\r\n");
+    h.LoggedIn(3);
+    h.Message(1, "a", 100, "Subject: one\r\n");
+    h.server->On("UIDL 2", "-ERR no such message\r\n");
     TTavMsgList list;
-    ASSERT_EQ(h.pop.RetrieveAllMessages(list, 4), 2);
-    EXPECT_EQ(list.GetItem(0)->RawMail, UnstuffedLines());
-    EXPECT_EQ(list.GetItem(1)->Size, 100);
+    EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 1);
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_EQ(h.errors[0].first, pop_error::kStat);
+    EXPECT_FALSE(h.server->Sent("LIST 2"));
+}
+
+TEST(TavPop, IncrementalModeAsksNoIdAhead) {
+    Harness h;
+    h.server->script.clear();
+    h.server->On("CAPA", "+OK\r\nPIPELINING\r\n.\r\n");
+    h.pop.GetUIDLsOnRetrieve = true;
+    h.LoggedIn(2);
+    h.Message(1, "a", 100, "Subject: one\r\n");
+    h.Message(2, "b", 100, "Subject: two\r\n");
+    TTavMsgList list;
+    EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 2);
     const auto& w = h.server->writes;
     EXPECT_NE(std::find(w.begin(), w.end(), "LIST 1\r\nTOP 1 4\r\n"), w.end());
-    EXPECT_TRUE(h.errors.empty());
+    EXPECT_TRUE(h.server->unexpected.empty());
 }
 
 TEST(TavPop, DeleteChecksTheIdentityFirst) {
