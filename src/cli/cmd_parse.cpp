@@ -2,6 +2,7 @@
 // one JSON object per line and file, so that parsing can be checked (and
 // diffed) without a mailbox.
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -25,6 +26,9 @@ int Usage(const std::string& why) {
 }
 
 std::optional<std::string> ReadBytes(const std::string& path) {
+    // A folder opens like a file here and reads as nothing: not a message.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream ss;

@@ -104,9 +104,11 @@ TEST(CliParse, BadArgumentsAndUnreadableFiles) {
     EXPECT_EQ(Parse({"--bogus", "f"}).status, 2);
     const std::string dir = test::FreshFolder("cli");
     test::WriteFile(dir + "ok.eml", "Subject: fine\r\n\r\nx\r\n");
-    const CliRun r = Parse({dir + "missing.eml", dir + "ok.eml"});
+    const CliRun r = Parse({dir + "missing.eml", dir + "ok.eml", dir});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("missing.eml"), std::string::npos);
+    EXPECT_NE(r.err.find("cannot read " + dir + "\n"),
+              std::string::npos);          // a folder is no message
     ASSERT_EQ(Objects(r.out).size(), 1u);  // the readable file is still shown
 }
 
