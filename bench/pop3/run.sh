@@ -5,6 +5,7 @@
 # same private server. Prints messages per second and peak memory.
 #
 #   bench/pop3/run.sh [BUILD_DIR]        (default: build)
+#   REPEAT=n: best of n runs per figure (default 3)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
@@ -21,6 +22,8 @@ scripts/dovecot.sh start "$dir" >/dev/null
 host="$DOVECOT_PLAIN_HOST"
 port="$POP3_PORT"
 
+repeat="${REPEAT:-3}"
+field() { echo "$out" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
 printf '%-7s %-7s %-12s %8s %10s %10s\n' client msgs mode seconds "msgs/s" "peak KB"
 for n in 1000 10000; do
     user="bench$n"
@@ -29,12 +32,21 @@ for n in 1000 10000; do
     "$PY" bench/pop3/poplib_bench.py "$host" "$port" "$user" pw 4 incremental >/dev/null
     for mode in full incremental; do
         for client in orvel poplib; do
-            if [[ $client == orvel ]]; then
-                out="$("$bench" "$host" "$port" "$user" pw 4 "$mode")"
-            else
-                out="$("$PY" bench/pop3/poplib_bench.py "$host" "$port" "$user" pw 4 "$mode")"
-            fi
-            field() { echo "$out" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+            # Best of $repeat runs: the machine is shared, the best run is the
+            # one least disturbed by others.
+            best=""
+            for _ in $(seq 1 "$repeat"); do
+                if [[ $client == orvel ]]; then
+                    out="$("$bench" "$host" "$port" "$user" pw 4 "$mode")"
+                else
+                    out="$("$PY" bench/pop3/poplib_bench.py "$host" "$port" "$user" pw 4 "$mode")"
+                fi
+                rate="$(field msgs_per_s)"
+                if [[ -z "$best" ]] || ((rate > $(echo "$best" | tr ' ' '\n' | sed -n 's/^msgs_per_s=//p'))); then
+                    best="$out"
+                fi
+            done
+            out="$best"
             printf '%-7s %-7s %-12s %8s %10s %10s\n' "$client" "$n" "$mode" \
                 "$(field seconds)" "$(field msgs_per_s)" "$(field peak_kb)"
         done
