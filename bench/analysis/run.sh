@@ -56,26 +56,51 @@ bogofilter -C -d "$work/bogo" -s -B "$corpus/spam"
 bogofilter -C -d "$work/bogo" -n -B "$corpus/ham"
 
 mapfile -t files < "$work/files"
-best_orvel=""; best_bogo=""
-for round in 1 2 3 4 5; do
-    read -r o_cpu o_wall < <(cpu_time "$work/orvel.json" "$check" analyze --level high "${files[@]}")
-    read -r b_cpu b_wall < <(cpu_time "$work/bogo.out" \
-        bogofilter -C -d "$work/bogo" -b -T < "$work/files")
-    echo "round $round: orvel-check ${o_cpu}s cpu (${o_wall}s wall), bogofilter -b ${b_cpu}s cpu (${b_wall}s wall)"
-    best_orvel=$(printf '%s\n%s\n' "$o_cpu" "${best_orvel:-$o_cpu}" | sort -g | head -1)
-    best_bogo=$(printf '%s\n%s\n' "$b_cpu" "${best_bogo:-$b_cpu}" | sort -g | head -1)
-done
 
-lines=$(wc -l < "$work/orvel.json")
-[[ $lines -eq $count ]] || { echo "orvel-check printed $lines objects for $count files" >&2; exit 1; }
-awk -v n="$count" -v o="$best_orvel" -v b="$best_bogo" 'BEGIN {
-    printf "best of 5, processor time:\n"
-    printf "  orvel-check analyze --level high: %8.0f msgs/s\n", n / o
-    printf "  bogofilter -b:                    %8.0f msgs/s\n", n / b
-    printf "  ratio: %.2f (target: at least 2)\n", b / o
-}'
-spam_by_orvel=$(grep -c '"list":"Unauthorized Mail (Spam)"' "$work/orvel.json" || true)
-spam_by_bogo=$(awk '$2 == "S"' "$work/bogo.out" | wc -l)
-echo "  judged spam: orvel-check $spam_by_orvel, bogofilter $spam_by_bogo (trained on these very files)"
+# Every topic and filter option ticked: the most work the analysis can do.
+{
+    echo "REGEDIT4"
+    echo
+    echo "[HKEY_CURRENT_USER\\Software\\Brennix' OrvelGuard\\Topics]"
+    for item in "Adult/Erotic" "Electronics/Hardware/Software/Internet" "Health/Diets" \
+        "Junk/Scams/Phony Proposals" "Money/Business/Credit/Finance" \
+        "Promotions/Bargains/Travelling" "I can't read non-Latin characters" \
+        "I don't allow my email address in any email subject" \
+        "I don't receive email from my postmaster" "I don't send email to myself" \
+        "I don't subscribe to mailing lists" "Please ask me when you don't know" \
+        "Please mark suspicious e-mail for deletion"; do
+        echo "\"$item\"=dword:00000001"
+    done
+} > "$work/ticked.reg"
+
+# compare LABEL: five rounds side by side, best of each.
+compare() {
+    local label=$1 best_orvel="" best_bogo="" o_cpu o_wall b_cpu b_wall
+    echo "$label"
+    for round in 1 2 3 4 5; do
+        read -r o_cpu o_wall < <(cpu_time "$work/orvel.json" "$check" analyze --level high "${files[@]}")
+        read -r b_cpu b_wall < <(cpu_time "$work/bogo.out" bogofilter -C -d "$work/bogo" -b -T < "$work/files")
+        echo "  round $round: orvel-check ${o_cpu}s cpu (${o_wall}s wall), bogofilter -b ${b_cpu}s cpu (${b_wall}s wall)"
+        best_orvel=$(printf '%s\n%s\n' "$o_cpu" "${best_orvel:-$o_cpu}" | sort -g | head -1)
+        best_bogo=$(printf '%s\n%s\n' "$b_cpu" "${best_bogo:-$b_cpu}" | sort -g | head -1)
+    done
+    local lines
+    lines=$(wc -l < "$work/orvel.json")
+    [[ $lines -eq $count ]] || { echo "orvel-check printed $lines objects for $count files" >&2; exit 1; }
+    awk -v n="$count" -v o="$best_orvel" -v b="$best_bogo" 'BEGIN {
+        printf "  best of 5, processor time:\n"
+        printf "    orvel-check analyze --level high: %8.0f msgs/s\n", n / o
+        printf "    bogofilter -b:                    %8.0f msgs/s\n", n / b
+        printf "    ratio: %.2f (target: at least 2)\n", b / o
+    }'
+    local spam_by_orvel spam_by_bogo
+    spam_by_orvel=$(grep -c '"list":"Unauthorized Mail (Spam)"' "$work/orvel.json" || true)
+    spam_by_bogo=$(awk '$2 == "S"' "$work/bogo.out" | wc -l)
+    echo "    judged spam: orvel-check $spam_by_orvel, bogofilter $spam_by_bogo (bogofilter trained on these very files)"
+}
+
+compare "settings as on a first start (no topic ticked):"
+"$check" store import "$work/ticked.reg" 2>> "$work/stderr"
+compare "every topic and filter option ticked:"
 echo
 "$bench" "$corpus" --repeat 3

@@ -1,9 +1,12 @@
-// A multi-pattern matcher (Aho-Corasick) over texts compared in upper case.
+// A multi-pattern matcher over texts compared in upper case.
 //
 // The topic dictionaries hold thousands of entries after the Adult expansion,
 // and every entry is counted with overlapping occurrences. One substring
-// search per entry would read each message thousands of times; the automaton
-// reads it once and reports exactly the occurrences those searches would find.
+// search per entry would read each message thousands of times; the matcher
+// reads it once — a filter of the byte pairs (or four-byte groups) that can
+// begin a pattern, then a walk down a trie of all patterns from each
+// candidate position — and reports exactly the occurrences those searches
+// would find, each from its first byte.
 //
 // The text is upper-cased (A-Z only) while it is read. Patterns are matched
 // byte for byte as given, so a pattern holding a lower-case letter a-z can
@@ -40,22 +43,18 @@ class PatternSet {
     bool SpansLines() const { return spans_lines_; }
 
   private:
-    // The automaton over the whole text: every occurrence, once each.
+    // Trie walks from the positions where a pattern can start, reporting
+    // every pattern that starts there; stops early when `on_match` returns true.
     template <typename OnMatch>
-    void Scan(std::string_view text, OnMatch&& on_match) const;
-    // Trie walks from the positions where a pattern can start; stops early
-    // when `on_match` returns true.
-    template <typename OnStop>
-    bool Walks(std::string_view text, OnStop&& on_match) const;
+    bool Walks(std::string_view text, OnMatch&& on_match) const;
+    void AddStart(const std::string& pattern);
     // Byte pairs (the second 256 for the end of the text) that can begin a match.
     void SetStart(unsigned b0, unsigned b1);
     bool StartsAt(unsigned b0, unsigned b1) const;
-    // With every pattern at least four bytes long, a sharper filter: a hash
-    // of the first four bytes (upper-cased) of every pattern.
-    static std::size_t QuadSlot(uint32_t quad) { return (quad * 2654435761u) >> 16; }
-    bool QuadMayStart(uint32_t quad) const {
-        const std::size_t slot = QuadSlot(quad);
-        return (quads_[slot / 64] >> (slot % 64)) & 1;
+    static std::size_t GramSlot(uint32_t gram) { return (gram * 2654435761u) >> 16; }
+    bool GramMayStart(uint32_t gram) const {
+        const std::size_t slot = GramSlot(gram);
+        return (grams_[slot / 64] >> (slot % 64)) & 1;
     }
 
     std::size_t pattern_count_ = 0;
@@ -63,15 +62,12 @@ class PatternSet {
     int classes_ = 1;
     uint8_t class_of_[256] = {};
     uint64_t starts_[(256 * 257 + 63) / 64] = {};
-    bool use_quads_ = false;
-    std::vector<uint64_t> quads_;  // 1 << 16 bits when use_quads_
-    // Transitions: next_[row + class], where a row starts at node * classes_.
-    // Entries hold the target's row shifted left by two, bit 0 set when the
-    // target reports a match and bit 1 when the transition is an edge of the
-    // trie, so a scan reads one entry per byte.
+    std::size_t gram_ = 0;         // 3 or 4 when every pattern is that long, else 0
+    std::vector<uint64_t> grams_;  // 1 << 16 bits when gram_
+    // The trie: next_[row + class], where a node's row starts at node *
+    // classes_. An entry holds the child's row shifted left by two, bit 1 set
+    // when the child exists and bit 0 when a pattern ends at the child.
     std::vector<int32_t> next_;
-    std::vector<int32_t> out_link_;   // nearest proper suffix node ending a pattern, or -1
-    std::vector<int32_t> report_;     // first node to report from: itself or out_link_
     std::vector<int32_t> out_begin_;  // patterns ending exactly at a node:
     std::vector<int32_t> out_ids_;    //   out_ids_[out_begin_[n] .. out_begin_[n + 1])
 };

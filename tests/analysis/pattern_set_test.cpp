@@ -81,13 +81,13 @@ TEST(PatternSet, MatchesNaiveSearchOnCorpusMessages) {
         if (text.size() < 64) continue;
         // Short patterns and, separately, patterns of four bytes or more
         // (the matcher filters candidates differently for those).
-        for (int shortest : {1, 4}) {
+        for (int shortest : {1, 3, 4}) {
             std::vector<std::string> patterns;
             std::uniform_int_distribution<std::size_t> pos(0, text.size() - 11);
             std::uniform_int_distribution<int> len(shortest, shortest + 7);
             for (int i = 0; i < 300; ++i)
                 patterns.push_back(UpperCase(text.substr(pos(rng), len(rng))));
-            patterns.push_back(shortest == 1 ? "E" : "FROM");
+            patterns.push_back(shortest == 1 ? "E" : "FROM");  // 4 bytes: fine for every filter
             patterns.push_back(" THE ");
             SCOPED_TRACE(files[f] + " shortest " + std::to_string(shortest));
             ExpectSameAsNaive(patterns, text);
