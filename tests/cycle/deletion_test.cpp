@@ -202,6 +202,19 @@ TEST(Deletion, AFullLogIsBackedUpAndStartedAfresh) {
     EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-250.eml"}));
 }
 
+TEST(Deletion, ABackupThatCannotBeWrittenKeepsTheFullLog) {
+    CycleRig rig(Boxes{{"[90] a"}});
+    rig.options.settings.prompt_log_overwrite = false;
+    std::string full = kHeader;
+    for (int i = 1; i <= 250; ++i) full += "line " + std::to_string(i) + "\r\n";
+    WriteFile(rig->appPath + "DELETED.XLS", full);
+    fs::create_directories(rig->appPath + "DEL_BACK.XLS");  // cannot be replaced by a file
+    rig->RetrieveMail();
+    rig->btndeleteClick();
+    EXPECT_EQ(LogOf(rig), full + Line("user1@example.org", "[90] a", 90));
+    EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-251.eml"}));
+}
+
 TEST(Deletion, WithoutTheLogOptionNumbersStartAtZeroAndNothingIsSaved) {
     CycleRig rig(Boxes{{"[90] same", "[90] same"}});
     rig.options.settings.write_deleted_log = false;
