@@ -129,7 +129,6 @@ int main(int argc, char** argv) {
     AnalysisSettings settings;
     for (const char* t : config::kTopicItems) settings.ticked_topics.push_back(t);
     for (const char* o : config::kFilterOptionItems) settings.ticked_options.push_back(o);
-    settings.alphabet_groups.fill(true);
     ForbiddenWordsCache forbidden_cache;
     const AnalysisContext ctx{settings, PersonalFromLists(lists), reference, &forbidden_cache};
 

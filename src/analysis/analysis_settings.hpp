@@ -3,7 +3,7 @@
 //
 // The options pages are the only live copy of the settings; the check takes
 // this snapshot of exactly the values the rules read, right before each
-// message (FromOptions in options_adapter.hpp fills it from the options
+// message (SettingsFromOptions in options_adapter.hpp fills it from the options
 // model). Tests build it directly.
 #pragma once
 
