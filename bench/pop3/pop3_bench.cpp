@@ -19,6 +19,13 @@
 
 namespace {
 
+double CpuSeconds() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec +
+           (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
 bool Open(orvel::TTavPOP& pop) {
     pop.Connect();
     if (pop.Failed() || !pop.Login()) return false;
@@ -57,6 +64,7 @@ int main(int argc, char** argv) {
     }
 
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
     if (!Open(pop)) {
         std::fprintf(stderr, "cannot log in: %s\n", error.c_str());
         return 1;
@@ -66,13 +74,18 @@ int main(int argc, char** argv) {
     pop.Disconnect();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpuStart;
     if (!error.empty()) {
         std::fprintf(stderr, "error: %s\n", error.c_str());
         return 1;
     }
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("client=orvel mode=%s msgs=%d listed=%zu seconds=%.3f msgs_per_s=%.0f peak_kb=%ld\n",
-                mode.c_str(), offered, list.Count(), seconds, offered / seconds, ru.ru_maxrss);
+    // cpu_s: this process's own time (user + system) for the timed check:
+    // what the client itself costs, apart from waiting for the server.
+    std::printf(
+        "client=orvel mode=%s msgs=%d listed=%zu seconds=%.3f msgs_per_s=%.0f cpu_s=%.3f "
+        "peak_kb=%ld\n",
+        mode.c_str(), offered, list.Count(), seconds, offered / seconds, cpu, ru.ru_maxrss);
     return 0;
 }

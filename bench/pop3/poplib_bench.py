@@ -24,6 +24,7 @@ def main():
         p.quit()
 
     start = time.monotonic()
+    cpu_start = time.process_time()
     p = poplib.POP3(host, int(port))
     p.user(user)
     p.pass_(password)
@@ -38,9 +39,10 @@ def main():
         kept.append((uid, size, text))
     p.quit()
     seconds = time.monotonic() - start
+    cpu = time.process_time() - cpu_start
     peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    print("client=poplib mode=%s msgs=%d listed=%d seconds=%.3f msgs_per_s=%.0f peak_kb=%d"
-          % (mode, count, len(kept), seconds, count / seconds, peak))
+    print("client=poplib mode=%s msgs=%d listed=%d seconds=%.3f msgs_per_s=%.0f cpu_s=%.3f peak_kb=%d"
+          % (mode, count, len(kept), seconds, count / seconds, cpu, peak))
 
 
 if __name__ == "__main__":

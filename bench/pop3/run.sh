@@ -2,7 +2,8 @@
 # Checks a Dovecot mailbox of 1000 and of 10000 corpus messages (TOP with 4
 # lines), with incremental mode off and then on with every UIDL known, with
 # our client and with a plain Python poplib client, side by side against the
-# same private server. Prints messages per second and peak memory.
+# same private server. Prints messages per second, the client's own CPU time
+# (user + system) during the check, and peak memory.
 #
 #   bench/pop3/run.sh [BUILD_DIR]        (default: build)
 #   REPEAT=n: best of n runs per figure (default 3)
@@ -24,7 +25,7 @@ port="$POP3_PORT"
 
 repeat="${REPEAT:-3}"
 field() { echo "$out" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
-printf '%-7s %-7s %-12s %8s %10s %10s\n' client msgs mode seconds "msgs/s" "peak KB"
+printf '%-7s %-7s %-12s %8s %10s %8s %10s\n' client msgs mode seconds "msgs/s" "cpu s" "peak KB"
 for n in 1000 10000; do
     user="bench$n"
     scripts/dovecot.sh user "$dir" "$user" pw "$n" 0
@@ -47,8 +48,8 @@ for n in 1000 10000; do
                 fi
             done
             out="$best"
-            printf '%-7s %-7s %-12s %8s %10s %10s\n' "$client" "$n" "$mode" \
-                "$(field seconds)" "$(field msgs_per_s)" "$(field peak_kb)"
+            printf '%-7s %-7s %-12s %8s %10s %8s %10s\n' "$client" "$n" "$mode" \
+                "$(field seconds)" "$(field msgs_per_s)" "$(field cpu_s)" "$(field peak_kb)"
         done
     done
 done
