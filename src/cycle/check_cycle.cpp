@@ -170,10 +170,11 @@ void CheckCycle::BuildPOPQueue() {
 
 void CheckCycle::RetrieveMail() {
     p_.desktop.RestoreCaption();
-    if (p_.pop.Connected() || busy) {
-        // A second check inside a running one would empty the lists that the
-        // running one is filling: only show what runs (there is nothing to
-        // show while the window is in the tray).
+    if (p_.pop.Connected() || busy || deleting) {
+        // A second check inside a running one (or inside a deletion, which
+        // "Cancel All" leaves without its busy mark) would empty the lists
+        // that the running one works on: only show what runs (there is
+        // nothing to show while the window is in the tray).
         if (!p_.desktop.HiddenInTray()) ShowDelivery();
         return;
     }

@@ -51,7 +51,7 @@ void CheckCycle::btndeleteClick() {
         if (p_.options.settings.minimize_to_system_tray) p_.desktop.HideToTray();
         return;
     }
-    if (busy) {
+    if (busy || deleting) {
         ShowDelivery();
         return;
     }

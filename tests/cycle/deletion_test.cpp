@@ -267,6 +267,32 @@ TEST(Deletion, SkipOneOrCancelAllDuringAnAccountKeepItsMessagesNextAccountGoesOn
     }
 }
 
+TEST(Deletion, NoCheckOrSecondDeletionStartsInsideTheRestOfACancelledPass) {
+    CycleRig rig(Boxes{{"[90] a", "[90] b"}, {"[90] c"}});
+    rig->RetrieveMail();
+    int deletes = 0, fetches = 0;
+    rig.pop.beforeFetch = [&](int) { ++fetches; };
+    rig.pop.beforeDelete = [&](int) {
+        // The first delete: "Cancel All", which leaves the rest of the pass
+        // without its busy mark.
+        if (++deletes == 1) rig->CancelAllClick();
+    };
+    rig.pop.beforeConnect = [&](const std::string& host) {
+        if (host != "pop2") return;
+        // Events run while the next account connects: F5, a timer tick, Shift+Del.
+        rig->RetrieveMail();
+        rig->Timer1Timer();
+        rig->btndeleteClick();
+    };
+    rig->btndeleteClick();
+    EXPECT_EQ(fetches, 0);
+    EXPECT_EQ(deletes, 2);
+    EXPECT_EQ(Subjects(rig, "pop1").size(), 2u);
+    EXPECT_TRUE(Subjects(rig, "pop2").empty());
+    EXPECT_FALSE(rig->busy);
+    EXPECT_FALSE(rig->deleting);
+}
+
 TEST(Deletion, ClearMQE) {
     CycleRig rig;
     EXPECT_TRUE(Quarantined(rig).empty());

@@ -123,6 +123,7 @@ void FakePop::Error(int code, const std::string& text) {
 }
 
 bool FakePop::Connect() {
+    if (beforeConnect) beforeConnect(host_);
     commands.push_back("CONNECT " + host_);
     msgCount_ = 0;
     failed = false;

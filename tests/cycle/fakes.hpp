@@ -106,6 +106,8 @@ class FakePop : public PopPort {
     std::function<void(int)> beforeFetch;
     // Called as each delete begins (number), where the client pumps events.
     std::function<void(int)> beforeDelete;
+    // Called as each connection begins (host), before the socket is open.
+    std::function<void(const std::string&)> beforeConnect;
     std::vector<std::string> commands;  // "CONNECT host", "DELE 3", "QUIT" ...
     Prompt* prompt = nullptr;
     bool failed = false;
