@@ -504,6 +504,11 @@ void CheckCycle::SetTimerInterval(int64_t ms) {
     if (timer.enabled) timer.due = p_.clock.Now() + std::chrono::milliseconds(ms);
 }
 
+void CheckCycle::StartTimerAtStartUp() {
+    if (p_.options.settings.start_immediately) SetTimerInterval(1000);
+    SetTimerEnabled(true);
+}
+
 bool CheckCycle::PollTimer() {
     if (!timer.enabled || p_.clock.Now() < timer.due) return false;
     timer.due = p_.clock.Now() + std::chrono::milliseconds(timer.intervalMs);

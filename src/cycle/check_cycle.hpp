@@ -125,6 +125,10 @@ class CheckCycle {
     void SetTimerInterval(int64_t ms);
     // Runs Timer1Timer when the timer is due; true when it ran.
     bool PollTimer();
+    // The start-up actions' last steps: with "Retrieve message list
+    // immediately upon start" the first check comes after one second (the
+    // check puts the interval back); then the timer runs.
+    void StartTimerAtStartUp();
 
     // ---- Deletion
     void btndeleteClick();

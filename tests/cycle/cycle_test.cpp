@@ -269,6 +269,18 @@ TEST(CheckCycle, TimerFiresFromTheClock) {
     EXPECT_FALSE(rig->PollTimer());
 }
 
+TEST(CheckCycle, StartUpIntervalIsOneSecondOnlyWhenAskedAndLastsOneCheck) {
+    for (bool immediately : {false, true}) {
+        CycleRig rig(Boxes{{"[10] a"}});
+        rig.options.settings.start_immediately = immediately;
+        rig->StartTimerAtStartUp();
+        EXPECT_TRUE(rig->timer.enabled);
+        rig.clock.Advance(std::chrono::milliseconds(1000));
+        EXPECT_EQ(rig->PollTimer(), immediately);
+        EXPECT_EQ(rig->timer.intervalMs, 180000);
+    }
+}
+
 TEST(CheckCycle, AfterTheCheckTheInteractiveWindowAndAutomaticDeletion) {
     CycleRig rig(Boxes{{"[35] doubt", "[90] spam"}});
     rig.options.filter_options.SetTicked(5, true);
