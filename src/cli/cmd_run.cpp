@@ -222,13 +222,15 @@ int RunCheck(const std::vector<std::string>& args) {
     }
     std::cout.flush();
 
-    if (a.remove) cycle.btndeleteClick();
+    // No account to visit (none ticked, or none configured) is a failure for scripts.
+    const bool visited = !cycle.delivery.queue.Empty();
+    if (a.remove && visited) cycle.btndeleteClick();
 
     if (!SaveReference(pop, reference)) {
         std::cerr << "orvel-check run: cannot write " << reference << "\n";
         return 1;
     }
-    return 0;
+    return visited ? 0 : 1;
 }
 
 }  // namespace orvel::cli
