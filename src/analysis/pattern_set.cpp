@@ -17,10 +17,6 @@ bool HasLowerAZ(std::string_view s) {
 
 bool Usable(const std::string& p) { return !p.empty() && !HasLowerAZ(p); }
 
-constexpr int32_t kEndsPattern = 1;  // the child is where some pattern ends
-constexpr int32_t kEdge = 2;         // the child exists
-constexpr int kRowShift = 2;
-
 // The first `length` bytes upper-cased (A-Z only), the first one highest.
 uint32_t Gram(const char* p, std::size_t length) {
     uint32_t q = 0;
@@ -32,49 +28,59 @@ uint32_t Gram(const char* p, std::size_t length) {
 }  // namespace
 
 PatternSet::PatternSet(const std::vector<std::string>& patterns) : pattern_count_(patterns.size()) {
-    // Only bytes that occur in some pattern get a class of their own; every
-    // other byte shares class 0, which keeps the rows short.
-    bool used[256] = {};
-    std::size_t total_length = 0;
     std::size_t shortest = SIZE_MAX;
     for (const auto& p : patterns) {
         if (!Usable(p)) continue;
-        total_length += p.size();
         shortest = std::min(shortest, p.size());
-        for (char c : p) used[static_cast<unsigned char>(c)] = true;
         if (p.find_first_of("\r\n") != std::string::npos) spans_lines_ = true;
     }
-    classes_ = 1;
-    for (int b = 0; b < 256; ++b)
-        if (used[b]) class_of_[b] = static_cast<uint8_t>(classes_++);
-    // Reading the text in upper case: a-z take the class of A-Z.
-    for (int b = 'a'; b <= 'z'; ++b) class_of_[b] = class_of_[b - 'a' + 'A'];
-
-    // The trie, one row of `width` children per node.
-    const auto width = static_cast<std::size_t>(classes_);
-    std::vector<int32_t> child;
-    child.reserve((total_length + 1) * width);
-    child.assign(width, -1);
-    std::size_t nodes = 1;
-    std::vector<std::pair<int32_t, int32_t>> ends;  // (node, pattern id)
     // Patterns of three bytes or more get the sharper filter of their first
     // three or four bytes.
     gram_ = (shortest == SIZE_MAX || shortest < 3) ? 0 : std::min<std::size_t>(shortest, 4);
     if (gram_) grams_.assign((std::size_t{1} << 16) / 64, 0);
+
+    // The trie, built with a list of children per node, then laid out flat:
+    // the children of node n are edges_[edge_begin_[n] .. edge_begin_[n + 1]),
+    // sorted by byte. Walks stay near the root, so this small layout is read
+    // from the cache where a full table per node would not be.
+    std::vector<std::vector<Edge>> children(1);
+    std::vector<std::pair<int32_t, int32_t>> ends;  // (node, pattern id)
     for (std::size_t id = 0; id < patterns.size(); ++id) {
         const auto& p = patterns[id];
         if (!Usable(p)) continue;
-        std::size_t node = 0;
+        int32_t node = 0;
         for (char c : p) {
-            const std::size_t slot = node * width + class_of_[static_cast<unsigned char>(c)];
-            if (child[slot] < 0) {
-                child[slot] = static_cast<int32_t>(nodes++);
-                child.resize(nodes * width, -1);
+            const auto byte = static_cast<uint8_t>(c);
+            auto& kids = children[static_cast<std::size_t>(node)];
+            auto it = std::find_if(kids.begin(), kids.end(),
+                                   [&](const Edge& e) { return e.byte == byte; });
+            if (it == kids.end()) {
+                const auto child = static_cast<int32_t>(children.size());
+                kids.push_back({byte, child});
+                children.emplace_back();
+                node = child;
+            } else {
+                node = it->child;
             }
-            node = static_cast<std::size_t>(child[slot]);
         }
-        ends.emplace_back(static_cast<int32_t>(node), static_cast<int32_t>(id));
+        ends.emplace_back(node, static_cast<int32_t>(id));
         AddStart(p);
+    }
+
+    const std::size_t nodes = children.size();
+    edge_begin_.assign(nodes + 1, 0);
+    for (std::size_t n = 0; n < nodes; ++n) {
+        auto& kids = children[n];
+        std::sort(kids.begin(), kids.end(),
+                  [](const Edge& a, const Edge& b) { return a.byte < b.byte; });
+        edge_begin_[n + 1] = edge_begin_[n] + static_cast<int32_t>(kids.size());
+        edges_.insert(edges_.end(), kids.begin(), kids.end());
+    }
+    root_.fill(-1);
+    for (const Edge& e : children[0]) {
+        root_[e.byte] = e.child;
+        // The text is read upper-cased: a-z lead where A-Z do.
+        if (e.byte >= 'A' && e.byte <= 'Z') root_[e.byte - 'A' + 'a'] = e.child;
     }
 
     std::stable_sort(ends.begin(), ends.end());
@@ -83,16 +89,6 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns) : pattern_count
     for (std::size_t n = 0; n < nodes; ++n) out_begin_[n + 1] += out_begin_[n];
     out_ids_.reserve(ends.size());
     for (const auto& [node, id] : ends) out_ids_.push_back(id);
-
-    // Children as tagged rows (see next_).
-    next_.assign(child.size(), 0);
-    for (std::size_t i = 0; i < child.size(); ++i) {
-        if (child[i] < 0) continue;
-        const auto node = static_cast<std::size_t>(child[i]);
-        const bool ends_here = out_begin_[node + 1] > out_begin_[node];
-        next_[i] = static_cast<int32_t>((node * width) << kRowShift) | kEdge |
-                   (ends_here ? kEndsPattern : 0);
-    }
 }
 
 // Where a pattern can start in a text: a hash of its first `gram_` bytes,
@@ -137,20 +133,25 @@ bool PatternSet::StartsAt(unsigned b0, unsigned b1) const {
 template <typename OnMatch>
 bool PatternSet::Walks(std::string_view text, OnMatch&& on_match) const {
     if (out_ids_.empty()) return false;
-    const auto width = static_cast<std::size_t>(classes_);
     const std::size_t n = text.size();
+    auto report = [&](int32_t node) {
+        for (int32_t k = out_begin_[node]; k < out_begin_[node + 1]; ++k)
+            if (on_match(out_ids_[k])) return true;
+        return false;
+    };
     // Walks the trie from `i`; true when `on_match` asks to stop.
     auto walk = [&](std::size_t i) {
-        int32_t entry = 0;
-        for (std::size_t j = i; j < n; ++j) {
-            entry = next_[static_cast<std::size_t>(entry >> kRowShift) +
-                          class_of_[static_cast<unsigned char>(text[j])]];
-            if (!(entry & kEdge)) return false;
-            if (entry & kEndsPattern) {
-                const std::size_t node = static_cast<std::size_t>(entry >> kRowShift) / width;
-                for (int32_t k = out_begin_[node]; k < out_begin_[node + 1]; ++k)
-                    if (on_match(out_ids_[k])) return true;
-            }
+        int32_t node = root_[static_cast<unsigned char>(text[i])];
+        if (node < 0) return false;
+        if (report(node)) return true;
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const auto byte = static_cast<uint8_t>(UpperAZ(text[j]));
+            const Edge* e = edges_.data() + edge_begin_[node];
+            const Edge* end = edges_.data() + edge_begin_[node + 1];
+            while (e != end && e->byte < byte) ++e;
+            if (e == end || e->byte != byte) return false;
+            node = e->child;
+            if (report(node)) return true;
         }
         return false;
     };

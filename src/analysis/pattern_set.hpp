@@ -14,6 +14,7 @@
 // sides upper-cased". Empty patterns never match.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -59,15 +60,16 @@ class PatternSet {
 
     std::size_t pattern_count_ = 0;
     bool spans_lines_ = false;
-    int classes_ = 1;
-    uint8_t class_of_[256] = {};
     uint64_t starts_[(256 * 257 + 63) / 64] = {};
     std::size_t gram_ = 0;         // 3 or 4 when every pattern is that long, else 0
     std::vector<uint64_t> grams_;  // 1 << 16 bits when gram_
-    // The trie: next_[row + class], where a node's row starts at node *
-    // classes_. An entry holds the child's row shifted left by two, bit 1 set
-    // when the child exists and bit 0 when a pattern ends at the child.
-    std::vector<int32_t> next_;
+    struct Edge {
+        uint8_t byte;
+        int32_t child;
+    };
+    std::array<int32_t, 256> root_{};  // child of the root by text byte, or -1
+    std::vector<int32_t> edge_begin_;
+    std::vector<Edge> edges_;
     std::vector<int32_t> out_begin_;  // patterns ending exactly at a node:
     std::vector<int32_t> out_ids_;    //   out_ids_[out_begin_[n] .. out_begin_[n + 1])
 };
