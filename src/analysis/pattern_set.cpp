@@ -28,12 +28,25 @@ uint32_t Gram(const char* p, std::size_t length) {
 }  // namespace
 
 PatternSet::PatternSet(const std::vector<std::string>& patterns) : pattern_count_(patterns.size()) {
-    std::size_t shortest = SIZE_MAX;
+    // A few short patterns must not blunt the filter for all the others:
+    // those under four bytes go to a set of their own, under the same ids.
+    std::size_t longer = 0, shorter = 0;
     for (const auto& p : patterns) {
         if (!Usable(p)) continue;
-        shortest = std::min(shortest, p.size());
+        (p.size() >= 4 ? longer : shorter) += 1;
         if (p.find_first_of("\r\n") != std::string::npos) spans_lines_ = true;
     }
+    const bool split = longer > 0 && shorter > 0;
+    if (split) {
+        std::vector<std::string> short_ones(patterns.size());
+        for (std::size_t id = 0; id < patterns.size(); ++id)
+            if (Usable(patterns[id]) && patterns[id].size() < 4) short_ones[id] = patterns[id];
+        short_ = std::make_shared<const PatternSet>(short_ones);
+    }
+    auto mine = [&](const std::string& p) { return Usable(p) && (!split || p.size() >= 4); };
+    std::size_t shortest = SIZE_MAX;
+    for (const auto& p : patterns)
+        if (mine(p)) shortest = std::min(shortest, p.size());
     // Patterns of three bytes or more get the sharper filter of their first
     // three or four bytes.
     gram_ = (shortest == SIZE_MAX || shortest < 3) ? 0 : std::min<std::size_t>(shortest, 4);
@@ -47,7 +60,7 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns) : pattern_count
     std::vector<std::pair<int32_t, int32_t>> ends;  // (node, pattern id)
     for (std::size_t id = 0; id < patterns.size(); ++id) {
         const auto& p = patterns[id];
-        if (!Usable(p)) continue;
+        if (!mine(p)) continue;
         int32_t node = 0;
         for (char c : p) {
             const auto byte = static_cast<uint8_t>(c);
@@ -178,6 +191,7 @@ void PatternSet::Count(std::string_view text, std::vector<uint32_t>& counts) con
         ++counts[id];
         return false;
     });
+    if (short_) short_->Count(text, counts);
 }
 
 void PatternSet::Mark(std::string_view text, std::vector<char>& found) const {
@@ -185,10 +199,11 @@ void PatternSet::Mark(std::string_view text, std::vector<char>& found) const {
         found[id] = 1;
         return false;
     });
+    if (short_) short_->Mark(text, found);
 }
 
 bool PatternSet::AnyIn(std::string_view text) const {
-    return Walks(text, [](int32_t) { return true; });
+    return Walks(text, [](int32_t) { return true; }) || (short_ && short_->AnyIn(text));
 }
 
 bool PatternSet::AnyInLines(const std::vector<std::string>& lines) const {

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,8 @@ class PatternSet {
     std::vector<Edge> edges_;
     std::vector<int32_t> out_begin_;  // patterns ending exactly at a node:
     std::vector<int32_t> out_ids_;    //   out_ids_[out_begin_[n] .. out_begin_[n + 1])
+    // The patterns under four bytes when there are longer ones too (same ids).
+    std::shared_ptr<const PatternSet> short_;
 };
 
 }  // namespace orvel
