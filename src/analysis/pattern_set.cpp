@@ -50,7 +50,7 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns) : pattern_count
     // Patterns of three bytes or more get the sharper filter of their first
     // three or four bytes.
     gram_ = (shortest == SIZE_MAX || shortest < 3) ? 0 : std::min<std::size_t>(shortest, 4);
-    if (gram_) grams_.assign((std::size_t{1} << 16) / 64, 0);
+    if (gram_) grams_.assign((std::size_t{1} << kGramBits) / 64, 0);
 
     // The trie, built with a list of children per node, then laid out flat:
     // the children of node n are edges_[edge_begin_[n] .. edge_begin_[n + 1]),

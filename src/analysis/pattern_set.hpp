@@ -53,7 +53,8 @@ class PatternSet {
     // Byte pairs (the second 256 for the end of the text) that can begin a match.
     void SetStart(unsigned b0, unsigned b1);
     bool StartsAt(unsigned b0, unsigned b1) const;
-    static std::size_t GramSlot(uint32_t gram) { return (gram * 2654435761u) >> 16; }
+    static constexpr int kGramBits = 18;
+    static std::size_t GramSlot(uint32_t gram) { return (gram * 2654435761u) >> (32 - kGramBits); }
     bool GramMayStart(uint32_t gram) const {
         const std::size_t slot = GramSlot(gram);
         return (grams_[slot / 64] >> (slot % 64)) & 1;
@@ -63,7 +64,7 @@ class PatternSet {
     bool spans_lines_ = false;
     uint64_t starts_[(256 * 257 + 63) / 64] = {};
     std::size_t gram_ = 0;         // 3 or 4 when every pattern is that long, else 0
-    std::vector<uint64_t> grams_;  // 1 << 16 bits when gram_
+    std::vector<uint64_t> grams_;  // 1 << kGramBits bits when gram_
     struct Edge {
         uint8_t byte;
         int32_t child;
