@@ -1,5 +1,6 @@
 #include "analysis/message_file.hpp"
 
+#include "config/options.hpp"
 #include "mail/top_lines.hpp"
 
 namespace orvel {
@@ -21,9 +22,9 @@ FetchedMessage FetchLikeTop(std::string_view text, std::size_t body_lines) {
 
 std::size_t TopLinesForLevel(int level) {
     switch (level) {
-        case 1:
+        case config::kLevelMedium:
             return 32;
-        case 2:
+        case config::kLevelLow:
             return 4;
         default:
             return 128;

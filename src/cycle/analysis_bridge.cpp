@@ -26,14 +26,14 @@ void AnalysisBridge::Refresh() {
 
 void AnalysisBridge::Analyze(TTavMsg& m, int /*level: read from the options*/) {
     Refresh();
-    const AnalysisContext ctx{settings_, PersonalFromLists(lists_), *reference_};
+    const AnalysisContext ctx{settings_, PersonalFromLists(lists_), *reference_, &forbidden_cache_};
     AnalyzeMessage(m, ctx);
     RunBodySearch(m, ctx, settings_.level);
 }
 
 VerdictResult AnalysisBridge::Verdict(TTavMsg& m, int /*displayInfo: read from the options*/) {
     Refresh();
-    const AnalysisContext ctx{settings_, PersonalFromLists(lists_), *reference_};
+    const AnalysisContext ctx{settings_, PersonalFromLists(lists_), *reference_, &forbidden_cache_};
     const VerdictOutcome outcome = ScoreVerdict(m, ctx, addressBook);
     return {outcome.filtered, outcome.comment};
 }

@@ -37,6 +37,7 @@ class AnalysisBridge : public AnalysisPort {
     const TemplatesPort* templates_;
     AnalysisSettings settings_;
     std::optional<ReferenceLists> reference_;
+    ForbiddenWordsCache forbidden_cache_;
     std::uint64_t revision_ = 0;
 
     // The settings as they stand now, and the reference lists compiled anew

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "analysis/message_file.hpp"
 #include "cycle/cycle_options.hpp"
 #include "platform/paths.hpp"
 
@@ -100,6 +101,19 @@ void CheckCycle::AddQueueRow(int account) {
     row.subItems = {"-+-", "-+-"};
 }
 
+// The first included account after `after` (wrapping round) becomes active and
+// is queued; -1 starts from the first slot.
+void CheckCycle::QueueNextIncluded(int after) {
+    const int n = p_.accounts.Count();
+    for (int step = 1; step <= n; ++step) {
+        const int i = ((after < 0 ? -1 : after) + step) % n;
+        if (!p_.accounts.Included(i)) continue;
+        p_.accounts.Activate(i);
+        AddQueueRow(i);
+        return;
+    }
+}
+
 void CheckCycle::BuildPOPQueue() {
     const int n = p_.accounts.Count();
     int ticked = 0;
@@ -123,13 +137,7 @@ void CheckCycle::BuildPOPQueue() {
 
     if (nextAccountRequest) {
         nextAccountRequest = false;
-        for (int step = 1; step <= n; ++step) {
-            const int i = ((remembered < 0 ? -1 : remembered) + step) % n;
-            if (!p_.accounts.Included(i)) continue;
-            p_.accounts.Activate(i);
-            AddQueueRow(i);
-            break;
-        }
+        QueueNextIncluded(remembered);
     } else if (singleAccountRequest) {
         singleAccountRequest = false;
         if (p_.accounts.Active() >= 0) AddQueueRow(p_.accounts.Active());
@@ -152,13 +160,7 @@ void CheckCycle::BuildPOPQueue() {
                 break;
             }
             default:
-                for (int step = 1; step <= n; ++step) {
-                    const int i = ((remembered < 0 ? -1 : remembered) + step) % n;
-                    if (!p_.accounts.Included(i)) continue;
-                    p_.accounts.Activate(i);
-                    AddQueueRow(i);
-                    break;
-                }
+                QueueNextIncluded(remembered);
                 break;
         }
     }
@@ -294,7 +296,8 @@ bool CheckCycle::VisitRow(std::size_t row) {
     fetching_ = &list;
     lastProcessed_ = nullptr;
     p_.pop.SetIncremental(p_.options.bouncing.incremental_delivery);
-    p_.pop.RetrieveAllMessages(list, LinesForLevel(p_.options.settings.surveillance_level));
+    p_.pop.RetrieveAllMessages(
+        list, static_cast<int>(TopLinesForLevel(p_.options.settings.surveillance_level)));
 
     Tavpop1OnDisconnect();
     fetching_ = nullptr;

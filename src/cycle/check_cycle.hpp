@@ -146,6 +146,7 @@ class CheckCycle {
     const TTavMsg* lastProcessed_ = nullptr;
 
     void AddQueueRow(int account);
+    void QueueNextIncluded(int after);
     void SetRowText(std::size_t row, std::size_t column, const std::string& text);
     void VisitAccounts();
     // One account of the check; false when the loop must end.

@@ -6,17 +6,6 @@
 
 namespace orvel {
 
-int LinesForLevel(int level) {
-    switch (level) {
-        case config::kLevelHigh:
-            return 128;
-        case config::kLevelMedium:
-            return 32;
-        default:
-            return 4;
-    }
-}
-
 int LogFileSize(const config::Options& options) {
     const std::string_view text = TrimView(options.settings.log_file_size);
     int value = 0;
