@@ -10,23 +10,30 @@ scripts/deps.sh
 CORPUS="$(scripts/corpus.sh)"
 export ORVEL_CORPUS="$CORPUS"
 JOBS="$(nproc)"
+SECONDS=0
+stage() { echo "== $1 (at ${SECONDS}s)"; }
 
-echo "== sanitizer build (core)"
+stage "sanitizer build (core)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_GUI=OFF -DORVEL_BENCH=OFF \
     -DORVEL_SANITIZE=ON -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
 cmake --build build-asan
-echo "== core tests under ASan+UBSan"
+stage "core tests under ASan+UBSan"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$JOBS" -LE nosan
 
-echo "== fuzz"
+stage "fuzz"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORVEL_GUI=OFF -DORVEL_TESTS=OFF -DORVEL_BENCH=OFF -DORVEL_FUZZ=ON >/dev/null
-cmake --build build-fuzz
+# Only the fuzz targets and what they link: the rest is built and tested above and below.
+fuzz_targets=()
+for d in fuzz/*/; do
+    [[ -f "$d/CMakeLists.txt" ]] && fuzz_targets+=("fuzz_$(basename "$d")")
+done
+cmake --build build-fuzz --target "${fuzz_targets[@]}"
 scripts/fuzz.sh build-fuzz 20
 
-echo "== build"
+stage "build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
 cmake --build build
-echo "== tests"
+stage "tests"
 ctest --test-dir build --output-on-failure -j "$JOBS"
