@@ -1,9 +1,7 @@
 // orvel-check analyze, run as a user would run it: the JSON keys are a
 // contract with scripts, so they are checked by name.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "common/text.hpp"
@@ -12,24 +10,12 @@
 namespace orvel {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-};
+using CliRun = test::CommandResult;
 
 CliRun Analyze(const std::string& args) {
     // The program folder of the source tree holds the installed lists.
-    const std::string command = "ORVEL_HOME='" + std::string(ORVEL_SOURCE_DIR) + "/data/' '" +
-                                ORVEL_CHECK_PATH + "' analyze " + args + " 2>/dev/null";
-    CliRun r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+    return test::RunCommand("ORVEL_HOME='" + std::string(ORVEL_SOURCE_DIR) + "/data/' '" +
+                            ORVEL_CHECK_PATH + "' analyze " + args + " 2>/dev/null");
 }
 
 const char* const kSpam =

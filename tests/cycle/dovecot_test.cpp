@@ -2,9 +2,7 @@
 // mailboxes of corpus messages, the real POP3 client and the real analysis.
 // What was deleted is checked with a second POP3 session.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -298,21 +296,10 @@ TEST(CheckCycleLive, AnUnreachableServerLeavesTheProgramIdle) {
 
 // ---------------------------------------------------------------- orvel-check
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-};
+using CliRun = test::CommandResult;
 
 CliRun RunCheck(const std::string& args) {
-    CliRun r;
-    const std::string cmd = std::string(ORVEL_CHECK_BIN) + " run " + args + " 2>/dev/null";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, got);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return test::RunCommand(std::string(ORVEL_CHECK_BIN) + " run " + args + " 2>/dev/null");
 }
 
 std::vector<nlohmann::json> JsonLines(const std::string& out) {

@@ -18,4 +18,12 @@ std::string CorpusDir();
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
+// What a shell command printed on standard output, and its exit status (-1
+// when it did not exit normally or could not start).
+struct CommandResult {
+    int status = -1;
+    std::string out;
+};
+CommandResult RunCommand(const std::string& command);
+
 }  // namespace orvel::test
