@@ -22,7 +22,7 @@
 #include "cycle/account_book_port.hpp"
 #include "cycle/analysis_bridge.hpp"
 #include "cycle/check_cycle.hpp"
-#include "cycle/safe_file.hpp"
+#include "platform/safe_file.hpp"
 #include "cycle/stored_templates.hpp"
 #include "cycle/tav_pop_port.hpp"
 #include "lists/lists.hpp"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/paths.hpp"
+#include "platform/safe_file.hpp"
 
 namespace orvel::config {
 
@@ -38,28 +38,16 @@ bool WriteAutostartEntry(const std::string& program) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     // Written beside and renamed over, so a crash never leaves half an entry.
-    const fs::path temp = path.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << "[Desktop Entry]\n"
-               "Type=Application\n"
-               "Name=Orvel Guard\n"
-               "Comment=Spam filter for POP3 mailboxes\n"
-               "Exec="
-            << ExecQuoted(target)
-            << "\n"
-               "Terminal=false\n"
-               "X-GNOME-Autostart-enabled=true\n";
-        out.flush();
-        if (!out) {
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, path, ec);
-    if (!ec) return true;
-    fs::remove(temp, ec);
-    return false;
+    return WriteFileAtomically(path.string(),
+                               "[Desktop Entry]\n"
+                               "Type=Application\n"
+                               "Name=Orvel Guard\n"
+                               "Comment=Spam filter for POP3 mailboxes\n"
+                               "Exec=" +
+                                   ExecQuoted(target) +
+                                   "\n"
+                                   "Terminal=false\n"
+                                   "X-GNOME-Autostart-enabled=true\n");
 }
 
 bool RemoveAutostartEntry() {

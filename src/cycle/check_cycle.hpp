@@ -20,7 +20,7 @@
 #include "cycle/marks.hpp"
 #include "cycle/message_center.hpp"
 #include "cycle/pop_port.hpp"
-#include "cycle/safe_file.hpp"
+#include "platform/safe_file.hpp"
 #include "mail/tav_msg.hpp"
 #include "platform/clock.hpp"
 #include "platform/event_pump.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/text.hpp"
-#include "cycle/safe_file.hpp"
+#include "platform/safe_file.hpp"
 #include "mail/tav_msg.hpp"
 
 namespace orvel {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/text.hpp"
-#include "cycle/safe_file.hpp"
+#include "platform/safe_file.hpp"
 #include "mail/tav_msg.hpp"
 
 namespace orvel {

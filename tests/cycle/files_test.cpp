@@ -6,7 +6,7 @@
 
 #include "cycle/deletion_log.hpp"
 #include "cycle/quarantine.hpp"
-#include "cycle/safe_file.hpp"
+#include "platform/safe_file.hpp"
 #include "fakes.hpp"
 #include "support/temp_env.hpp"
 

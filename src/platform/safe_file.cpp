@@ -1,6 +1,7 @@
-#include "cycle/safe_file.hpp"
+#include "platform/safe_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,8 +38,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return false;
     const std::string tmp(tmpl.data());
-    const bool ok =
-        WriteAll(fd, bytes, writer ? writer : ByteWriter(PlainWrite)) && ::fsync(fd) == 0;
+    bool ok = true;
+    if (struct stat st{}; ::stat(path.c_str(), &st) == 0) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    ok = ok && WriteAll(fd, bytes, writer ? writer : ByteWriter(PlainWrite)) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!ok || !closed || std::rename(tmp.c_str(), path.c_str()) != 0) {
         ::unlink(tmp.c_str());

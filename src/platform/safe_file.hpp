@@ -1,9 +1,10 @@
 // Whole-file writes that never leave half a file behind.
 //
-// The deletion log, its backup, the excerpts and the incremental reference
-// are rewritten whole. Each is written to a fresh temporary file in the same
-// folder, flushed, and renamed over the old one, so a crash or a full disk
-// leaves either the old file or the new one, never a torn one.
+// The personal lists, the deletion log, its backup, the excerpts, the
+// incremental reference and the autostart entry are rewritten whole. Each is
+// written to a fresh temporary file in the same folder, flushed, and renamed
+// over the old one, so a crash or a full disk leaves either the old file or
+// the new one, never a torn one.
 #pragma once
 
 #include <sys/types.h>
@@ -19,8 +20,9 @@ namespace orvel {
 // The tests give a writer that fails after N bytes, as a full disk does.
 using ByteWriter = std::function<ssize_t(int fd, const char* data, std::size_t n)>;
 
-// Replaces `path` with `bytes`. False (and the old file untouched, no
-// temporary left) when any step fails.
+// Replaces `path` with `bytes`, keeping the permissions of the file it
+// replaces (a new file is the user's alone). False (and the old file
+// untouched, no temporary left) when any step fails.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const ByteWriter& writer = {});
 
