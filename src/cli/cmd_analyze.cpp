@@ -7,11 +7,7 @@
 // at the level would fetch it, analysed, searched by the level's body search
 // and given the verdict score of the first message of a check; one JSON
 // object per file is printed on its own line.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <iostream>
 #include <iterator>
@@ -28,6 +24,7 @@
 #include "cli/json_text.hpp"
 #include "config/options_io.hpp"
 #include "lists/lists.hpp"
+#include "platform/safe_file.hpp"
 #include "platform/paths.hpp"
 #include "platform/scripted_prompt.hpp"
 #include "store/settings_store.hpp"
@@ -93,30 +90,6 @@ std::string ParseArguments(const std::vector<std::string>& args, Arguments& out)
     }
     if (out.files.empty()) return "no message file given";
     return {};
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::string bytes;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        // One read of the size the file has now; what is appended meanwhile
-        // belongs to the next run.
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
-    }
-    ::close(fd);
-    if (!ok) return std::nullopt;
-    return bytes;
 }
 
 // What the message center would show and do for one message.
@@ -194,13 +167,13 @@ int RunAnalyze(const std::vector<std::string>& args) {
     std::ios::sync_with_stdio(false);
     int status = 0;
     for (const std::string& file : a.files) {
-        const auto bytes = ReadWholeFile(file);
-        if (!bytes) {
+        std::string bytes;
+        if (!ReadWholeFile(file, bytes)) {
             std::cerr << "orvel-check analyze: cannot read " << file << "\n";
             status = 1;
             continue;
         }
-        FetchedMessage fetched = FetchLikeTop(*bytes, body_lines);
+        FetchedMessage fetched = FetchLikeTop(bytes, body_lines);
         TTavMsg m;
         m.AccountAddress = a.account;
         m.Size = static_cast<int32_t>(

@@ -2,16 +2,14 @@
 // one JSON object per line and file, so that parsing can be checked (and
 // diffed) without a mailbox.
 #include <charconv>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 #include "cli/commands.hpp"
 #include "cli/json_text.hpp"
 #include "mail/tav_msg.hpp"
 #include "mail/top_lines.hpp"
+#include "platform/safe_file.hpp"
 #include "platform/scripted_prompt.hpp"
 
 namespace orvel::cli {
@@ -23,18 +21,6 @@ constexpr const char* kUsage = "usage: orvel-check parse [--lines N] FILE...\n";
 int Usage(const std::string& why) {
     std::cerr << "orvel-check parse: " << why << "\n" << kUsage;
     return 2;
-}
-
-std::optional<std::string> ReadBytes(const std::string& path) {
-    // A folder opens like a file here and reads as nothing: not a message.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(ss).str();
 }
 
 OrderedJson Describe(const std::string& file, const TTavMsg& m) {
@@ -97,13 +83,13 @@ int RunParse(const std::vector<std::string>& args) {
 
     int status = 0;
     for (const std::string& file : files) {
-        const auto bytes = ReadBytes(file);
-        if (!bytes) {
+        std::string bytes;
+        if (!ReadWholeFile(file, bytes)) {
             std::cerr << "orvel-check parse: cannot read " << file << "\n";
             status = 1;
             continue;
         }
-        StringList raw = SplitLines(*bytes);
+        StringList raw = SplitLines(bytes);
         if (lines) raw = TopOfMessage(raw, *lines);
         ScriptedPrompt prompt;
         TTavMsg msg(&prompt);

@@ -12,12 +12,11 @@
 // nameless default value.
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 
 #include "cli/commands.hpp"
+#include "platform/safe_file.hpp"
 #include "store/reg_file.hpp"
 #include "store/settings_store.hpp"
 
@@ -189,11 +188,7 @@ int Import(SettingsStore& s, const std::vector<std::string>& a) {
     if (a[1] == "-") {
         bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
     } else {
-        std::ifstream in(a[1], std::ios::binary);
-        if (!in) return Error("cannot read " + a[1]);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        bytes = ss.str();
+        if (!ReadWholeFile(a[1], bytes)) return Error("cannot read " + a[1]);
     }
     const auto r = store::ImportReg(s, bytes);
     for (const auto& w : r.warnings) std::cerr << "orvel-check store: " << w << "\n";

@@ -18,9 +18,8 @@ StringList ParseListText(std::string_view bytes) {
 std::string ListText(const StringList& entries) { return JoinLines(entries); }
 
 bool ReadListFile(const std::string& path, StringList& out) {
-    std::error_code ec;
     std::string bytes;
-    if (!fs::is_regular_file(path, ec) || !ReadWholeFile(path, bytes)) return false;
+    if (!ReadWholeFile(path, bytes)) return false;
     out = ParseListText(bytes);
     return true;
 }

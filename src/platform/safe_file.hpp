@@ -26,7 +26,7 @@ using ByteWriter = std::function<ssize_t(int fd, const char* data, std::size_t n
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const ByteWriter& writer = {});
 
-// The whole file as bytes; false when it cannot be read.
+// The whole of a regular file as bytes; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 }  // namespace orvel
