@@ -26,6 +26,8 @@ struct Account {
     std::string emailer;       // "Emailer": name of an e-mail client entry
     std::string email_called;  // "Email Called": "-1" (true) or "0" (false), as stored
     bool included = false;     // "Checked": takes part in checks of selected accounts
+    // "Connection Security": "TLS", "STARTTLS", "None", or empty for the default rule.
+    std::string security;
 
     std::string Caption() const { return "#" + std::to_string(number); }
     // The call-client flag; false when the stored text cannot be read.

@@ -5,7 +5,7 @@ namespace orvel {
 AccountFields AccountBookPort::Stored(int i) const {
     if (i < 0 || i >= Count()) return {};
     const config::Account& a = book_.accounts[static_cast<std::size_t>(i)];
-    return {a.full_address, a.post_office, a.user, a.password};
+    return {a.full_address, a.post_office, a.user, a.password, a.security};
 }
 
 bool AccountBookPort::Included(int i) const {
@@ -14,7 +14,10 @@ bool AccountBookPort::Included(int i) const {
 
 AccountFields AccountBookPort::Shown() const {
     const config::AccountForm& f = book_.form;
-    return {f.full_address, f.post_office, f.user, f.password};
+    // The connection security is not a form field: it is the shown account's.
+    const config::Account* shown = book_.FindAccount(book_.shown_tab + 1);
+    return {f.full_address, f.post_office, f.user, f.password,
+            shown ? shown->security : std::string()};
 }
 
 std::string AccountBookPort::ProfileName() const {

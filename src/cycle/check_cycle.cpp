@@ -256,7 +256,7 @@ bool CheckCycle::VisitRow(std::size_t row) {
         return false;
     }
 
-    p_.pop.SetServer(shown.postOffice, shown.user, shown.password);
+    p_.pop.SetServer(shown.postOffice, shown.user, shown.password, shown.security);
     if (!IsAccountDataOK()) {
         DisplayProgressMessage("Insufficient Data!", 2);
         return true;

@@ -17,6 +17,7 @@ struct AccountFields {
     std::string postOffice;
     std::string user;
     std::string password;
+    std::string security;  // "TLS", "STARTTLS", "None", or empty for the default rule
 };
 
 class AccountsPort {

@@ -191,7 +191,7 @@ bool CheckCycle::DeleteInAccount(std::size_t row, DeletionPass& pass) {
     }
 
     const AccountFields stored = p_.accounts.Stored(account);
-    p_.pop.SetServer(stored.postOffice, stored.user, stored.password);
+    p_.pop.SetServer(stored.postOffice, stored.user, stored.password, stored.security);
     DisplayProgressMessage("Connecting to delete", 2);
     if (!p_.pop.Connect()) {
         DisplayProgressMessage("Connect failed.", 2);

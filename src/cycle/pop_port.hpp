@@ -17,8 +17,10 @@ class PopPort {
   public:
     virtual ~PopPort() = default;
 
+    // `security`: the account's stored choice, "TLS", "STARTTLS", "None" or
+    // empty for the default rule (see pop3/pop_security.hpp).
     virtual void SetServer(const std::string& host, const std::string& user,
-                           const std::string& password) = 0;
+                           const std::string& password, const std::string& security) = 0;
     // Both return false when the client's Failed mark is set afterwards.
     virtual bool Connect() = 0;
     virtual bool Login() = 0;
@@ -30,7 +32,9 @@ class PopPort {
     // The delete with the identity check. True only when the server accepted DELE.
     virtual bool DeleteMessage(int number, const std::string& uidl) = 0;
     virtual void Abort() = 0;
-    virtual void Disconnect() = 0;
+    // QUIT and close; true only when the server confirmed QUIT (+OK), that
+    // is when the deletions of this connection were carried out.
+    virtual bool Disconnect() = 0;
 
     // The incremental reference and its use.
     virtual void SetIncremental(bool on) = 0;

@@ -1,5 +1,7 @@
 #include "cycle/tav_pop_port.hpp"
 
+#include "pop3/pop_security.hpp"
+
 namespace orvel {
 
 TavPopPort::TavPopPort(TTavPOP& pop) : pop_(pop) {
@@ -23,7 +25,10 @@ TavPopPort::~TavPopPort() {
 }
 
 void TavPopPort::SetServer(const std::string& host, const std::string& user,
-                           const std::string& password) {
+                           const std::string& password, const std::string& security) {
+    // An unreadable choice must not weaken the connection: it counts as the
+    // default rule, which never sends a password in clear to another machine.
+    pop_.Security = ParsePopSecurity(security).value_or(PopSecurity::Auto);
     pop_.Host = host;
     pop_.UserId = user;
     pop_.UserPasswd = password;

@@ -12,8 +12,8 @@ class TavPopPort : public PopPort {
     explicit TavPopPort(TTavPOP& pop);
     ~TavPopPort() override;
 
-    void SetServer(const std::string& host, const std::string& user,
-                   const std::string& password) override;
+    void SetServer(const std::string& host, const std::string& user, const std::string& password,
+                   const std::string& security) override;
     bool Connect() override;
     bool Login() override;
     void ReadStat() override;
@@ -22,7 +22,7 @@ class TavPopPort : public PopPort {
     void RetrieveAllMessages(TTavMsgList& list, int lines) override;
     bool DeleteMessage(int number, const std::string& uidl) override;
     void Abort() override { pop_.Abort(); }
-    void Disconnect() override { pop_.Disconnect(); }
+    bool Disconnect() override { return pop_.Disconnect(); }
     void SetIncremental(bool on) override { pop_.GetUIDLsOnRetrieve = on; }
     void AddKnownUIDL(const std::string& uidl) override { pop_.KnownUIDLs().Add(uidl); }
     void ClearKnownUIDLs() override { pop_.KnownUIDLs().Clear(); }

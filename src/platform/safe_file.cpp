@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace orvel {
@@ -37,7 +38,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
     if (fd < 0) return false;
     const std::string tmp(tmpl.data());
     bool ok = true;
-    if (struct stat st{}; ::stat(path.c_str(), &st) == 0) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    if (struct stat st{}; ::stat(path.c_str(), &st) == 0)
+        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
     ok = ok && WriteAll(fd, bytes, writer ? writer : ByteWriter(PlainWrite)) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!ok || !closed || std::rename(tmp.c_str(), path.c_str()) != 0) {
@@ -47,12 +49,46 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+bool FileError::Missing() const { return code == ENOENT || code == ENOTDIR; }
+
+std::string FileError::Text() const {
+    switch (code) {
+        case 0:
+            return {};
+        case ENOENT:
+        case ENOTDIR:
+            return "no such file";
+        case EISDIR:
+            return "is a directory";
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        case ENODEV:
+            return "not a regular file";
+        default:
+            return std::strerror(code);
+    }
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, FileError* error) {
+    FileError local;
+    FileError& e = error ? *error : local;
+    e.code = 0;
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        e.code = errno;
+        return false;
+    }
     // Only regular files: a folder or a device is not a message, list or log.
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok)
+        e.code = errno;
+    else if (S_ISDIR(st.st_mode))
+        ok = false, e.code = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        ok = false, e.code = ENODEV;
     std::string out;
     if (ok) {
         out.resize(static_cast<std::size_t>(st.st_size));
@@ -61,7 +97,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
             if (got == out.size()) out.resize(got + 4096);  // the file grew meanwhile
             const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) ok = false;
+            if (n < 0) ok = false, e.code = errno;
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
         }

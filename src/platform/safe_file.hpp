@@ -26,7 +26,19 @@ using ByteWriter = std::function<ssize_t(int fd, const char* data, std::size_t n
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const ByteWriter& writer = {});
 
-// The whole of a regular file as bytes; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
+// Why a file could not be read: an errno value (ENOENT, EISDIR, EACCES ...),
+// ENODEV for a file that is not a regular one (a FIFO, a device), 0 for none.
+struct FileError {
+    int code = 0;
+    bool Missing() const;
+    // "no such file", "is a directory", "permission denied", "not a regular
+    // file", or the system's own text for anything else.
+    std::string Text() const;
+};
+
+// The whole of a regular file as bytes; false when it cannot be read, with
+// the reason in `error` when given. A FIFO or device is refused without
+// waiting on it.
+bool ReadWholeFile(const std::string& path, std::string& bytes, FileError* error = nullptr);
 
 }  // namespace orvel

@@ -494,8 +494,8 @@ void TTavPOP::DeleteMessage(int number, const std::string& expectedUIDL) {
     if (OnDelete) OnDelete(*this, static_cast<uint16_t>(number));
 }
 
-void TTavPOP::Disconnect() {
-    if (!connected_) return;
+bool TTavPOP::Disconnect() {
+    if (!connected_) return false;
     Impl& d = *impl_;
     if (d.transport_) {
         (void)d.transport_->Send("QUIT\r\n");
@@ -506,6 +506,7 @@ void TTavPOP::Disconnect() {
     connected_ = false;
     if (OnDisconnect) OnDisconnect(*this);
     d.Pump();
+    return true;  // TODO(pop3): read QUIT's reply
 }
 
 }  // namespace orvel

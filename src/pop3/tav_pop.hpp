@@ -27,6 +27,7 @@
 
 #include "common/sorted_list.hpp"
 #include "common/text.hpp"
+#include "pop3/pop_security.hpp"
 #include "pop3/transport.hpp"
 
 namespace orvel {
@@ -88,6 +89,8 @@ class TTavPOP {
     // The port where the server speaks TLS from the first byte (POP3S).
     // Tests move it to their own server's port.
     uint16_t ImplicitTlsPort = 995;
+    // The account's choice of protection (see pop_security.hpp).
+    PopSecurity Security = PopSecurity::Auto;
 
     // ---- Events (Sender is the client itself)
     // OnConnect: the socket has connected (before the greeting).
@@ -163,9 +166,10 @@ class TTavPOP {
     // The connection's abort mark; safe to call from a pumped event.
     void Abort() { aborted_ = true; }
     // Only when connected: QUIT, then close once the server has closed its
-    // side (at most 5 s; its reply is not read as a reply), so the QUIT that
-    // commits deletions is never lost to a reset.
-    void Disconnect();
+    // side (at most 5 s), so the QUIT that commits deletions is never lost
+    // to a reset. True only when the server answered QUIT with +OK: the
+    // deletions of this connection were carried out.
+    bool Disconnect();
 
   private:
     class Impl;

@@ -108,7 +108,8 @@ StringList FakePop::Uidls(const std::string& host) const {
 }
 
 void FakePop::SetServer(const std::string& host, const std::string& user,
-                        const std::string& password) {
+                        const std::string& password, const std::string& security) {
+    security_ = security;
     host_ = host;
     user_ = user;
     password_ = password;
@@ -199,14 +200,15 @@ bool FakePop::DeleteMessage(int number, const std::string& uidl) {
     return true;
 }
 
-void FakePop::Disconnect() {
-    if (!connected_) return;
+bool FakePop::Disconnect() {
+    if (!connected_) return false;
     commands.push_back("QUIT");
     Mailbox& box = servers[host_];
     std::sort(pendingDeletes_.rbegin(), pendingDeletes_.rend());
     for (int n : pendingDeletes_) box.messages.erase(box.messages.begin() + (n - 1));
     pendingDeletes_.clear();
     connected_ = false;
+    return true;
 }
 
 // ------------------------------------------------------------ desktop

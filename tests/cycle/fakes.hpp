@@ -117,8 +117,8 @@ class FakePop : public PopPort {
              const std::string& from = "sender@example.org");
     StringList Uidls(const std::string& host) const;
 
-    void SetServer(const std::string& host, const std::string& user,
-                   const std::string& password) override;
+    void SetServer(const std::string& host, const std::string& user, const std::string& password,
+                   const std::string& security) override;
     bool Connect() override;
     bool Login() override;
     void ReadStat() override;
@@ -127,7 +127,7 @@ class FakePop : public PopPort {
     void RetrieveAllMessages(TTavMsgList& list, int lines) override;
     bool DeleteMessage(int number, const std::string& uidl) override;
     void Abort() override { aborted_ = true; }
-    void Disconnect() override;
+    bool Disconnect() override;
     void SetIncremental(bool on) override { incremental_ = on; }
     void AddKnownUIDL(const std::string& uidl) override { known_.Add(uidl); }
     void ClearKnownUIDLs() override { known_.Clear(); }
@@ -136,7 +136,7 @@ class FakePop : public PopPort {
     int lastLines = 0;
 
   private:
-    std::string host_, user_, password_;
+    std::string host_, user_, password_, security_;
     bool connected_ = false;
     bool aborted_ = false;
     bool incremental_ = false;
