@@ -169,6 +169,12 @@ void MimeDecoder::DecodeText(StringList& lines, const PartHeaders& h) {
     // uuencoded blocks inside the text become attachments; their "end" line
     // stays in the text. The text is rebuilt in one pass rather than cut
     // block by block, which would cost the square of the line count.
+    //
+    // A TOP cut often ends inside a block, before its "end" line. The block
+    // so far is still the attachment, under the name its "begin" line gives,
+    // so the attachment checks judge the cut message as the whole one; and
+    // the text before it stays the body, even when the lines after the
+    // "begin" line turn out not to be uuencode at all.
     StringList kept;
     kept.reserve(lines.size());
     for (std::size_t from = 0;;) {
@@ -181,8 +187,14 @@ void MimeDecoder::DecodeText(StringList& lines, const PartHeaders& h) {
         StringList block;
         for (; end < lines.size() && !EqualsNoCase(TrimView(lines[end]), "end"); ++end)
             if (!lines[end].empty()) block.push_back(std::move(lines[end]));
-        if (end == lines.size()) throw MimeFailure("uuencoded block without its end line");
-        StoreAttachment(block, "APPLICATION/OCTET-STREAM", uu->FileName, "X-UUENCODE");
+        const bool cut = end == lines.size();
+        try {
+            StoreAttachment(block, "APPLICATION/OCTET-STREAM", uu->FileName, "X-UUENCODE");
+        } catch (const std::exception&) {
+            // A whole block that cannot be decoded ends the entity; a cut one
+            // keeps its attachment, without a body, and the text before it.
+            if (!cut) throw;
+        }
         from = end;
     }
     lines = std::move(kept);
@@ -261,9 +273,10 @@ void MimeDecoder::SplitLines(StringList lines, std::vector<StringList>& parts) {
                 failureShown_ = true;
             }
             current.clear();
-            // The line after a boundary is taken unseen: a body cut right
-            // after a boundary line leaves the multipart unfinished.
-            if (++i == lines.size()) throw MimeFailure("multipart body ends at a boundary");
+            // The line after a boundary is taken unseen. A TOP cut that ends
+            // right on a boundary line opens no part: the parts before it
+            // are complete, and there is nothing after it to decode.
+            if (++i == lines.size()) return;
         }
         current.push_back(std::move(lines[i]));
     }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "mail/html_to_text.hpp"
+#include "mail/mime.hpp"
 #include "mail/tav_msg.hpp"
 #include "mail/top_lines.hpp"
 #include "platform/scripted_prompt.hpp"
@@ -49,6 +51,57 @@ TEST(Corpus, EveryMessageWholeAndCutAsTopCutsIt) {
     EXPECT_GT(messages, 1000u);
     // Nearly every real message has a body the decoder can reach.
     EXPECT_GT(withText, messages * 9 / 10);
+}
+
+struct Decoded {
+    StringList text;
+    StringList attachmentNames;
+    StringList attachmentBodies;
+    std::size_t shown = 0;
+    bool operator==(const Decoded&) const = default;
+};
+
+Decoded Decode(const StringList& lines) {
+    ScriptedPrompt prompt;
+    TTavMsg m(&prompt);
+    m.SetRawMail(lines);
+    Decoded d{m.Text, {}, {}, prompt.Count()};
+    for (const auto& a : m.Attachments) {
+        d.attachmentNames.push_back(a.FileName);
+        d.attachmentBodies.push_back(a.Body);
+    }
+    return d;
+}
+
+// Some real multipart messages, cut at 4, 32 or 128 body lines, end exactly
+// on a boundary line. Such a cut must decode like the cut one line earlier:
+// the parts before the boundary, and nothing for the part that never came.
+TEST(Corpus, TopCutOnABoundaryLineKeepsThePartsBefore) {
+    const std::string dir = test::CorpusDir();
+    if (dir.empty()) GTEST_SKIP() << "no mail corpus";
+    std::size_t onBoundary = 0, withBody = 0;
+    for (const char* kind : {"ham", "spam"}) {
+        for (const auto& entry : fs::directory_iterator(dir + "/" + kind)) {
+            const StringList lines = SplitLines(test::ReadFile(entry.path().string()));
+            std::set<std::string> boundaries;
+            for (const std::string& line : lines)
+                if (std::string b = BoundaryFromContentType(line); b.size() > 2)
+                    boundaries.insert(std::move(b));
+            for (std::size_t top : {4u, 32u, 128u}) {
+                const StringList cut = TopOfMessage(lines, top);
+                if (cut.size() == lines.size() || !boundaries.contains(cut.back())) continue;
+                SCOPED_TRACE(entry.path().string() + " cut at " + std::to_string(top));
+                const Decoded got = Decode(cut);
+                EXPECT_EQ(got, Decode(StringList(cut.begin(), cut.end() - 1)));
+                ++onBoundary;
+                withBody += !got.text.empty() || !got.attachmentNames.empty();
+            }
+        }
+    }
+    // The corpus holds such cuts, and in several the parts before the
+    // boundary carry the body that a cut used to throw away.
+    EXPECT_GE(onBoundary, 10u);
+    EXPECT_GE(withBody, 4u);
 }
 
 TEST(HostileInput, HugeLinesGarbageAndBrokenStructure) {

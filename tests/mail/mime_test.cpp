@@ -211,6 +211,17 @@ TEST(DecodePart, UuencodedBlockInTextBecomesAttachment) {
     EXPECT_EQ(p.msg.Attachments[0].Body, "Cat");
 }
 
+// A part of a multipart body holding multiparts nested deeper than the
+// decoder follows: splitting it fails.
+std::string PartNestedTooDeeply() {
+    std::string part;
+    for (int i = 0; i < 70; ++i) {
+        const std::string b = "d" + std::to_string(i);
+        part += "Content-Type: multipart/mixed; boundary=" + b + "\r\n\r\n--" + b + "\r\n";
+    }
+    return part + "\r\ndeep\r\n";
+}
+
 // Broken input: each failure ends only the entity at hand, what came before stays.
 TEST(DecodePart, FailuresKeepWhatWasDecodedBefore) {
     const struct {
@@ -220,11 +231,6 @@ TEST(DecodePart, FailuresKeepWhatWasDecodedBefore) {
         StringList attachments;
         std::size_t prompts;
     } cases[] = {
-        {"uuencode without end",
-         "Subject: s\r\n\r\nbefore\r\nbegin 644 a.bin\r\n#0V%T\r\n",
-         {},
-         {},
-         0},
         {"uuencode outside the alphabet",
          "Subject: s\r\n\r\nbefore\r\nbegin 644 a.bin\r\n#0v%T\r\nend\r\n",
          {},
@@ -232,26 +238,20 @@ TEST(DecodePart, FailuresKeepWhatWasDecodedBefore) {
          0},
         {"leaf fails, earlier leaves stay",
          "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\nkept\r\n"
-         "--B\r\nContent-Type: text/plain\r\n\r\nbegin 644 x.bin\r\n#0V%T\r\n"
+         "--B\r\nContent-Type: text/plain\r\n\r\nbegin 644 x.bin\r\n#0v%T\r\nend\r\n"
          "--B\r\n\r\nlost\r\n--B--\r\n",
          {"kept"},
-         {},
-         0},
-        {"body cut right after a boundary line",
-         "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\nfirst\r\n--B\r\n",
-         {},
-         {},
+         {"x.bin"},
          0},
         {"multipart without boundary",
          "Content-Type: multipart/mixed\r\n\r\nsome text\r\n\r\nmore\r\n",
          {},
          {},
          0},
-        {"nested part cut after its boundary shows the message",
-         "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n"
-         "Content-Type: multipart/alternative; boundary=C\r\n\r\n--C\r\n\r\ninner\r\n--C\r\n"
-         "--B\r\n\r\nafter\r\n--B--\r\n",
-         {"inner", "after"},
+        {"part nested too deeply shows the message",
+         "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\nbefore\r\n--B\r\n" +
+             PartNestedTooDeeply() + "--B\r\n\r\nafter\r\n--B--\r\n",
+         {"before", "after"},
          {},
          1},
         {"truncated inside a part",
@@ -270,6 +270,104 @@ TEST(DecodePart, FailuresKeepWhatWasDecodedBefore) {
             EXPECT_EQ(p.prompt.shown[0].text, "Parsing failed");
         }
         EXPECT_FALSE(p.msg.Headers.empty()) << c.what;
+    }
+}
+
+// POP3 TOP cuts a message after a fixed number of body lines, wherever that
+// falls. A cut right after a boundary line opens no new part: the parts
+// before it are decoded, nothing is shown to the user.
+TEST(DecodePart, TopCutRightAfterABoundaryKeepsThePartsBefore) {
+    const struct {
+        const char* what;
+        std::string raw;
+        StringList text;
+        StringList attachments;
+    } cases[] = {
+        {"text part, then the cut",
+         "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\nfirst\r\n--B\r\n",
+         {"first"},
+         {}},
+        {"text and HTML parts, then the cut",
+         "Subject: s\r\nContent-Type: multipart/alternative; boundary=B\r\n\r\npreamble\r\n"
+         "--B\r\n\r\nfirst\r\n--B\r\nContent-Type: text/html\r\n\r\n<p>second</p>\r\n--B\r\n",
+         {"first"},
+         {"s.html"}},
+        {"cut on the boundary of a nested multipart",
+         "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n"
+         "Content-Type: multipart/alternative; boundary=C\r\n\r\n--C\r\n\r\ninner\r\n--C\r\n",
+         {"inner"},
+         {}},
+        // A nested multipart missing its end mark is closed like a cut one.
+        {"nested multipart ends on its boundary, the outer goes on",
+         "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n"
+         "Content-Type: multipart/alternative; boundary=C\r\n\r\n--C\r\n\r\ninner\r\n--C\r\n"
+         "--B\r\n\r\nafter\r\n--B--\r\n",
+         {"inner", "after"},
+         {}},
+        {"cut on the first boundary: only the preamble came",
+         "Content-Type: multipart/mixed; boundary=B\r\n\r\npreamble\r\n--B\r\n",
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        Parsed p(c.raw);
+        EXPECT_EQ(p.msg.Text, c.text) << c.what;
+        EXPECT_EQ(Names(p.msg), c.attachments) << c.what;
+        EXPECT_EQ(p.prompt.Count(), 0u) << c.what;
+    }
+}
+
+// A cut before a uuencoded block's "end" line keeps the text before the block;
+// the block so far becomes the attachment, decoded as far as it came.
+TEST(DecodePart, UuencodedBlockCutBeforeItsEndLine) {
+    const struct {
+        const char* what;
+        std::string raw;
+        StringList text;
+        StringList attachments;
+        const char* lastBody;
+    } cases[] = {
+        {"cut after a data line",
+         "Subject: s\r\n\r\nbefore\r\nbegin 644 a.bin\r\n#0V%T\r\n",
+         {"before"},
+         {"a.bin"},
+         "Cat"},
+        {"cut right after the begin line",
+         "Subject: s\r\n\r\nbefore\r\n\r\nbegin 644 a.bin\r\n",
+         {"before", ""},
+         {"a.bin"},
+         ""},
+        {"an earlier whole block keeps its end line",
+         "Subject: s\r\n\r\none\r\nbegin 644 b.bin\r\n#0V%T\r\nend\r\ntwo\r\n"
+         "begin 644 a.bin\r\n#0V%T\r\n",
+         {"one", "end", "two"},
+         {"b.bin", "a.bin"},
+         "Cat"},
+        {"lines after the begin line are no uuencode",
+         "Subject: s\r\n\r\nbefore\r\nbegin 644 a.exe\r\nthis is just prose\r\n",
+         {"before"},
+         {"a.exe"},
+         ""},
+        {"quoted-printable text before the block",
+         "Subject: s\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+         "caf=E9 soft=\r\nbreak\r\nbegin 644 a.bin\r\n#0V%T\r\n",
+         {"caf\xE9 softbreak"},
+         {"a.bin"},
+         "Cat"},
+        // In a broken multipart the leaves after such a block are decoded too.
+        {"leaf without its end line, then another leaf",
+         "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\nbefore\r\n"
+         "begin 644 a.bin\r\n#0V%T\r\n--B\r\n\r\nafter\r\n--B--\r\n",
+         {"before", "after"},
+         {"a.bin"},
+         "Cat"},
+    };
+    for (const auto& c : cases) {
+        Parsed p(c.raw);
+        EXPECT_EQ(p.msg.Text, c.text) << c.what;
+        ASSERT_EQ(Names(p.msg), c.attachments) << c.what;
+        EXPECT_EQ(p.msg.Attachments[c.attachments.size() - 1].Body, c.lastBody) << c.what;
+        EXPECT_EQ(p.prompt.Count(), 0u) << c.what;
     }
 }
 
@@ -319,16 +417,14 @@ TEST(DecodePart, MultipartLinesWithBareLineBreaksAreSplitFirst) {
     // A server that ends lines with a bare LF inside a CR LF message hands us
     // lines that still hold breaks; the multipart body is split at them too.
     TTavMsg m;
-    m.SetRawMail(StringList{"Content-Type: multipart/mixed; boundary=B", "",
-                            "--B\n\ninside\r--B--"});
+    m.SetRawMail(
+        StringList{"Content-Type: multipart/mixed; boundary=B", "", "--B\n\ninside\r--B--"});
     EXPECT_EQ(m.Text, StringList{"inside"});
 }
 
 TEST(DecodePart, ParsingFailedIsShownOncePerMessage) {
     std::string raw = "Content-Type: multipart/mixed; boundary=B\r\n\r\n";
-    for (int i = 0; i < 50; ++i)
-        raw +=
-            "--B\r\nContent-Type: multipart/alternative; boundary=C\r\n\r\n--C\r\n\r\nx\r\n--C\r\n";
+    for (int i = 0; i < 50; ++i) raw += "--B\r\n\r\nx\r\n--B\r\n" + PartNestedTooDeeply();
     raw += "--B\r\n\r\nlast\r\n--B--\r\n";
     Parsed p(raw);
     EXPECT_EQ(p.prompt.Count("message"), 1u);
