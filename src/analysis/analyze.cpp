@@ -5,10 +5,10 @@
 #include "analysis/attachment_checks.hpp"
 #include "analysis/charsets.hpp"
 #include "analysis/heuristics.hpp"
-#include "analysis/score16.hpp"
 #include "analysis/word_tests.hpp"
 #include "common/text.hpp"
 #include "mail/links.hpp"
+#include "mail/score16.hpp"
 
 namespace orvel {
 

@@ -1,9 +1,9 @@
 #include "analysis/attachment_checks.hpp"
 
-#include "analysis/score16.hpp"
 #include "common/text.hpp"
 #include "mail/html_to_text.hpp"
 #include "mail/links.hpp"
+#include "mail/score16.hpp"
 
 namespace orvel {
 

@@ -1,8 +1,8 @@
 #include "analysis/verdict.hpp"
 
-#include "analysis/score16.hpp"
 #include "analysis/word_tests.hpp"
 #include "common/text.hpp"
+#include "mail/score16.hpp"
 
 namespace orvel {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "analysis/score16.hpp"
 #include "common/text.hpp"
+#include "mail/score16.hpp"
 
 namespace orvel {
 

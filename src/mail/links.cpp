@@ -1,11 +1,10 @@
 #include "mail/links.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <iterator>
-#include <limits>
 
 #include "common/text.hpp"
+#include "mail/score16.hpp"
 #include "mail/tav_msg.hpp"
 
 namespace orvel {
@@ -21,12 +20,6 @@ bool IsPicture(std::string_view normalized) {
     for (const char* ext : {".gif", ".ico", ".jpg", ".css", ".png"})
         if (normalized.find(ext) != std::string_view::npos) return true;
     return false;
-}
-
-// The counters are 16-bit; a text with more links than that stays at the top
-// instead of wrapping round to a harmless-looking negative count.
-void Bump(int16_t& counter) {
-    if (counter < std::numeric_limits<int16_t>::max()) ++counter;
 }
 
 // Adds a batch to a sorted list that ignores duplicates, with the result of
@@ -87,17 +80,17 @@ void LinkScan::Scan(std::string_view text) {
 
     // "www." links: counted, pictures told apart from pages.
     for (std::size_t at = work.find("www."); at != std::string::npos; at = work.find("www.", at)) {
-        Bump(msg_.NbTotalLinks);
+        Add16(msg_.NbTotalLinks, 1);
         std::size_t end = at + 1;
         while (end < work.size() && !EndsLink(work[end])) ++end;
         std::string link = NormalizeLink(std::string_view(work).substr(at, end - at));
         at = end + 1;  // past the stop character
         if (IsPicture(link)) {
-            Bump(msg_.NbPictures);
+            Add16(msg_.NbPictures, 1);
             continue;
         }
         keep(std::move(link));
-        Bump(msg_.NbLegitlinks);
+        Add16(msg_.NbLegitlinks, 1);
     }
 
     // "mailto:" links: listed, never counted.

@@ -8,16 +8,18 @@
 #include "analysis/analyze.hpp"
 #include "analysis/lists_adapter.hpp"
 #include "analysis/message_file.hpp"
-#include "analysis/score16.hpp"
 #include "analysis/verdict.hpp"
 #include "analysis/word_tests.hpp"
 #include "config/options.hpp"
+#include "fixtures.hpp"
 #include "lists/lists.hpp"
-#include "platform/scripted_prompt.hpp"
+#include "mail/score16.hpp"
 #include "support/temp_env.hpp"
 
 namespace orvel {
 namespace {
+
+using test::RealLists;
 
 std::vector<std::string> CorpusFiles() {
     std::vector<std::string> files;
@@ -30,19 +32,6 @@ std::vector<std::string> CorpusFiles() {
     std::sort(files.begin(), files.end());
     return files;
 }
-
-// The lists as the program has them after its start-up: the installed data
-// files, the built-in dictionaries, the Adult expansion.
-struct RealLists {
-    ListsModel model;
-    ReferenceLists reference;
-    RealLists() {
-        ScriptedPrompt prompt;
-        model.LoadAtStart(std::string(ORVEL_SOURCE_DIR) + "/data/", prompt);
-        model.CompleteAllLists();
-        reference = ReferenceFromLists(model);
-    }
-};
 
 AnalysisSettings EverythingTicked() {
     AnalysisSettings s;

@@ -1,5 +1,5 @@
-// Small builders shared by the analysis tests: a plain, harmless record and
-// the context that analyses it.
+// Small builders shared by the analysis tests: a plain, harmless record, the
+// context that analyses it, and the lists as the program has them.
 #pragma once
 
 #include <array>
@@ -7,7 +7,10 @@
 #include <string>
 
 #include "analysis/analysis_context.hpp"
+#include "analysis/lists_adapter.hpp"
+#include "lists/lists.hpp"
 #include "mail/tav_msg.hpp"
+#include "platform/scripted_prompt.hpp"
 
 namespace orvel::test {
 
@@ -56,6 +59,19 @@ struct Env {
         return {settings, {forbidden, protected_list, overbid, overtect}, reference};
     }
     StringList& Dict(Topic t) { return dictionaries[static_cast<std::size_t>(t)]; }
+};
+
+// The lists as the program has them after its start-up: the installed data
+// files, the built-in dictionaries, the Adult expansion.
+struct RealLists {
+    ListsModel model;
+    ReferenceLists reference;
+    RealLists() {
+        ScriptedPrompt prompt;
+        model.LoadAtStart(std::string(ORVEL_SOURCE_DIR) + "/data/", prompt);
+        model.CompleteAllLists();
+        reference = ReferenceFromLists(model);
+    }
 };
 
 }  // namespace orvel::test

@@ -191,7 +191,7 @@ TEST(ScoreTopics, MarksInTheirFixedOrderAndAReferencedSpammerAlwaysMarked) {
     EXPECT_EQ(m.Percentage, 90);
 }
 
-TEST(ScoreTopics, CountersWrapAsSixteenBitNumbers) {
+TEST(ScoreTopics, CountersStopAtTheTopOfSixteenBits) {
     Env env;
     env.settings.ticked_topics = {"Adult/Erotic"};
     env.Dict(Topic::Adult) = {"9x"};
@@ -199,7 +199,9 @@ TEST(ScoreTopics, CountersWrapAsSixteenBitNumbers) {
     TTavMsg m;
     m.Text = {std::string(4000, 'x')};  // 36000 does not fit in 16 bits
     CountTopicsInBody(m, env.Context());
-    EXPECT_EQ(m.CpteSex, static_cast<int16_t>(36000 - 65536));
+    EXPECT_EQ(m.CpteSex, 32767);
+    AppendTopicMarks(m);
+    EXPECT_EQ(m.Reason, "-ADLT: 32767");
 }
 
 TEST(ForbiddenBody, DensityAndWeight) {
