@@ -28,26 +28,31 @@ void ParseAndRead(const StringList& lines) {
     EXPECT_EQ(m.RawMail.size(), lines.size());
 }
 
+// Calls visit(path, lines) for every message of the corpus in `dir`.
+template <typename Visit>
+void ForEachCorpusMessage(const std::string& dir, Visit visit) {
+    for (const char* kind : {"ham", "spam"})
+        for (const auto& entry : fs::directory_iterator(dir + "/" + kind))
+            visit(entry.path().string(), SplitLines(test::ReadFile(entry.path().string())));
+}
+
 TEST(Corpus, EveryMessageWholeAndCutAsTopCutsIt) {
     const std::string dir = test::CorpusDir();
     if (dir.empty()) GTEST_SKIP() << "no mail corpus";
     std::size_t messages = 0, withText = 0;
-    for (const char* kind : {"ham", "spam"}) {
-        for (const auto& entry : fs::directory_iterator(dir + "/" + kind)) {
-            const StringList lines = SplitLines(test::ReadFile(entry.path().string()));
-            SCOPED_TRACE(entry.path().string());
-            ParseAndRead(lines);
-            for (std::size_t top : {0u, 4u, 32u, 128u}) ParseAndRead(TopOfMessage(lines, top));
-            // Every 25th message is also cut after each of its lines.
-            if (messages % 25 == 0)
-                for (std::size_t n = 1; n < lines.size() && n < 400; ++n)
-                    ParseAndRead(StringList(lines.begin(), lines.begin() + static_cast<long>(n)));
-            TTavMsg whole;
-            whole.SetRawMail(lines);
-            withText += !whole.Text.empty() || !whole.Attachments.Empty();
-            ++messages;
-        }
-    }
+    ForEachCorpusMessage(dir, [&](const std::string& path, const StringList& lines) {
+        SCOPED_TRACE(path);
+        ParseAndRead(lines);
+        for (std::size_t top : {0u, 4u, 32u, 128u}) ParseAndRead(TopOfMessage(lines, top));
+        // Every 25th message is also cut after each of its lines.
+        if (messages % 25 == 0)
+            for (std::size_t n = 1; n < lines.size() && n < 400; ++n)
+                ParseAndRead(StringList(lines.begin(), lines.begin() + static_cast<long>(n)));
+        TTavMsg whole;
+        whole.SetRawMail(lines);
+        withText += !whole.Text.empty() || !whole.Attachments.Empty();
+        ++messages;
+    });
     EXPECT_GT(messages, 1000u);
     // Nearly every real message has a body the decoder can reach.
     EXPECT_GT(withText, messages * 9 / 10);
@@ -80,24 +85,21 @@ TEST(Corpus, TopCutOnABoundaryLineKeepsThePartsBefore) {
     const std::string dir = test::CorpusDir();
     if (dir.empty()) GTEST_SKIP() << "no mail corpus";
     std::size_t onBoundary = 0, withBody = 0;
-    for (const char* kind : {"ham", "spam"}) {
-        for (const auto& entry : fs::directory_iterator(dir + "/" + kind)) {
-            const StringList lines = SplitLines(test::ReadFile(entry.path().string()));
-            std::set<std::string> boundaries;
-            for (const std::string& line : lines)
-                if (std::string b = BoundaryFromContentType(line); b.size() > 2)
-                    boundaries.insert(std::move(b));
-            for (std::size_t top : {4u, 32u, 128u}) {
-                const StringList cut = TopOfMessage(lines, top);
-                if (cut.size() == lines.size() || !boundaries.contains(cut.back())) continue;
-                SCOPED_TRACE(entry.path().string() + " cut at " + std::to_string(top));
-                const Decoded got = Decode(cut);
-                EXPECT_EQ(got, Decode(StringList(cut.begin(), cut.end() - 1)));
-                ++onBoundary;
-                withBody += !got.text.empty() || !got.attachmentNames.empty();
-            }
+    ForEachCorpusMessage(dir, [&](const std::string& path, const StringList& lines) {
+        std::set<std::string> boundaries;
+        for (const std::string& line : lines)
+            if (std::string b = BoundaryFromContentType(line); b.size() > 2)
+                boundaries.insert(std::move(b));
+        for (std::size_t top : {4u, 32u, 128u}) {
+            const StringList cut = TopOfMessage(lines, top);
+            if (cut.size() == lines.size() || !boundaries.contains(cut.back())) continue;
+            SCOPED_TRACE(path + " cut at " + std::to_string(top));
+            const Decoded got = Decode(cut);
+            EXPECT_EQ(got, Decode(StringList(cut.begin(), cut.end() - 1)));
+            ++onBoundary;
+            withBody += !got.text.empty() || !got.attachmentNames.empty();
         }
-    }
+    });
     // The corpus holds such cuts, and in several the parts before the
     // boundary carry the body that a cut used to throw away.
     EXPECT_GE(onBoundary, 10u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "mail/tav_msg.hpp"
@@ -211,6 +212,29 @@ TEST(DecodePart, UuencodedBlockInTextBecomesAttachment) {
     EXPECT_EQ(p.msg.Attachments[0].Body, "Cat");
 }
 
+// A message, and what its decoding leaves: the text, the attachments' names
+// and how many messages the user was shown ("Parsing failed").
+struct DecodeCase {
+    const char* what;
+    std::string raw;
+    StringList text;
+    StringList attachments;
+    std::size_t prompts = 0;
+};
+
+void ExpectDecodes(std::span<const DecodeCase> cases) {
+    for (const auto& c : cases) {
+        Parsed p(c.raw);
+        EXPECT_EQ(p.msg.Text, c.text) << c.what;
+        EXPECT_EQ(Names(p.msg), c.attachments) << c.what;
+        EXPECT_EQ(p.prompt.Count("message"), c.prompts) << c.what;
+        if (c.prompts) {
+            EXPECT_EQ(p.prompt.shown[0].text, "Parsing failed");
+        }
+        EXPECT_FALSE(p.msg.Headers.empty()) << c.what;
+    }
+}
+
 // A part of a multipart body holding multiparts nested deeper than the
 // decoder follows: splitting it fails.
 std::string PartNestedTooDeeply() {
@@ -224,13 +248,7 @@ std::string PartNestedTooDeeply() {
 
 // Broken input: each failure ends only the entity at hand, what came before stays.
 TEST(DecodePart, FailuresKeepWhatWasDecodedBefore) {
-    const struct {
-        const char* what;
-        std::string raw;
-        StringList text;
-        StringList attachments;
-        std::size_t prompts;
-    } cases[] = {
+    const DecodeCase cases[] = {
         {"uuencode outside the alphabet",
          "Subject: s\r\n\r\nbefore\r\nbegin 644 a.bin\r\n#0v%T\r\nend\r\n",
          {},
@@ -261,28 +279,14 @@ TEST(DecodePart, FailuresKeepWhatWasDecodedBefore) {
          {".html"},
          0},
     };
-    for (const auto& c : cases) {
-        Parsed p(c.raw);
-        EXPECT_EQ(p.msg.Text, c.text) << c.what;
-        EXPECT_EQ(Names(p.msg), c.attachments) << c.what;
-        EXPECT_EQ(p.prompt.Count("message"), c.prompts) << c.what;
-        if (c.prompts) {
-            EXPECT_EQ(p.prompt.shown[0].text, "Parsing failed");
-        }
-        EXPECT_FALSE(p.msg.Headers.empty()) << c.what;
-    }
+    ExpectDecodes(cases);
 }
 
 // POP3 TOP cuts a message after a fixed number of body lines, wherever that
 // falls. A cut right after a boundary line opens no new part: the parts
 // before it are decoded, nothing is shown to the user.
 TEST(DecodePart, TopCutRightAfterABoundaryKeepsThePartsBefore) {
-    const struct {
-        const char* what;
-        std::string raw;
-        StringList text;
-        StringList attachments;
-    } cases[] = {
+    const DecodeCase cases[] = {
         {"text part, then the cut",
          "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\nfirst\r\n--B\r\n",
          {"first"},
@@ -309,12 +313,7 @@ TEST(DecodePart, TopCutRightAfterABoundaryKeepsThePartsBefore) {
          {},
          {}},
     };
-    for (const auto& c : cases) {
-        Parsed p(c.raw);
-        EXPECT_EQ(p.msg.Text, c.text) << c.what;
-        EXPECT_EQ(Names(p.msg), c.attachments) << c.what;
-        EXPECT_EQ(p.prompt.Count(), 0u) << c.what;
-    }
+    ExpectDecodes(cases);
 }
 
 // A cut before a uuencoded block's "end" line keeps the text before the block;
