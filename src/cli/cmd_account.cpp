@@ -93,8 +93,10 @@ std::string ServerProblem(const std::string& text) {
         if (close == std::string::npos || close == 1) return "an IPv6 address reads [ADDRESS]:PORT";
         const std::string rest = text.substr(close + 1);
         if (!rest.empty() && rest[0] != ':') return "an IPv6 address reads [ADDRESS]:PORT";
-        if (!rest.empty()) portText = rest.substr(1);
-        else return {};
+        if (!rest.empty())
+            portText = rest.substr(1);
+        else
+            return {};
     } else {
         const std::size_t colon = text.find(':');
         if (colon == std::string::npos) return {};
@@ -135,11 +137,16 @@ std::string ParseChanges(const std::vector<std::string>& a, std::size_t from, Ch
             continue;
         }
         std::optional<std::string>* field = nullptr;
-        if (w == "--address") field = &c.address;
-        else if (w == "--server") field = &c.server;
-        else if (w == "--user") field = &c.user;
-        else if (w == "--client") field = &c.client;
-        else if (w == "--security") field = &c.security;
+        if (w == "--address")
+            field = &c.address;
+        else if (w == "--server")
+            field = &c.server;
+        else if (w == "--user")
+            field = &c.user;
+        else if (w == "--client")
+            field = &c.client;
+        else if (w == "--security")
+            field = &c.security;
         else if (w != "--call-client") {
             // After --password the stray word may well be the password itself.
             if (i > from && (a[i - 1] == "--password" || a[i - 1] == "--password-stdin"))
@@ -172,10 +179,20 @@ std::string ParseChanges(const std::vector<std::string>& a, std::size_t from, Ch
 std::optional<int> SlotNumber(const std::string& word) {
     int n = 0;
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), n);
-    if (ec != std::errc() || end != word.data() + word.size() || n < 1 ||
-        n > config::kAccountSlots)
+    if (ec != std::errc() || end != word.data() + word.size() || n < 1 || n > config::kAccountSlots)
         return std::nullopt;
     return n;
+}
+
+// The account number after the verb; with `alone`, nothing may follow it.
+// Empty on success, else the usage problem.
+std::string SlotArgument(const std::vector<std::string>& a, bool alone, int& number) {
+    if (a.size() < 2) return a[0] + " needs an account number";
+    const auto n = SlotNumber(a[1]);
+    if (!n) return "'" + a[1] + "' is not an account number from 1 to 25";
+    if (alone && a.size() > 2) return "unexpected word '" + a[2] + "'";
+    number = *n;
+    return {};
 }
 
 // ---- Showing accounts
@@ -371,29 +388,26 @@ int Add(const std::vector<std::string>& a) {
 }
 
 int Set(const std::vector<std::string>& a) {
-    if (a.size() < 2) return Usage("set needs an account number");
-    const auto n = SlotNumber(a[1]);
-    if (!n) return Usage("'" + a[1] + "' is not an account number from 1 to 25");
+    int n = 0;
+    if (const std::string p = SlotArgument(a, false, n); !p.empty()) return Usage(p);
     Changes c;
     if (const std::string p = ParseChanges(a, 2, c); !p.empty()) return Usage(p);
     if (c.address && c.address->empty()) return Usage("the address cannot be empty");
     Loaded l;
     if (!Load(l, true) || !Writable(l)) return 1;
-    Account* acc = l.book.FindAccount(*n);
-    if (!acc) return Fail("there is no account #" + std::to_string(*n));
+    Account* acc = l.book.FindAccount(n);
+    if (!acc) return Fail("there is no account #" + std::to_string(n));
     if (!Apply(c, *acc, false)) return 1;
     return Save(l, *acc, c.ticked.has_value(), c.askPassword);
 }
 
 int Remove(const std::vector<std::string>& a) {
-    if (a.size() != 2) return Usage(a.size() < 2 ? "remove needs an account number"
-                                                 : "unexpected word '" + a[2] + "'");
-    const auto n = SlotNumber(a[1]);
-    if (!n) return Usage("'" + a[1] + "' is not an account number from 1 to 25");
+    int n = 0;
+    if (const std::string p = SlotArgument(a, true, n); !p.empty()) return Usage(p);
     Loaded l;
     if (!Load(l, true) || !Writable(l)) return 1;
-    Account* acc = l.book.FindAccount(*n);
-    if (!acc) return Fail("there is no account #" + std::to_string(*n));
+    Account* acc = l.book.FindAccount(n);
+    if (!acc) return Fail("there is no account #" + std::to_string(n));
     acc->full_address.clear();
     acc->post_office.clear();
     acc->user.clear();
@@ -408,20 +422,18 @@ int Remove(const std::vector<std::string>& a) {
 }
 
 int Test(const std::vector<std::string>& a) {
-    if (a.size() != 2) return Usage(a.size() < 2 ? "test needs an account number"
-                                                 : "unexpected word '" + a[2] + "'");
-    const auto n = SlotNumber(a[1]);
-    if (!n) return Usage("'" + a[1] + "' is not an account number from 1 to 25");
+    int n = 0;
+    if (const std::string p = SlotArgument(a, true, n); !p.empty()) return Usage(p);
     Loaded l;
     if (!Load(l, true)) return 1;
-    const Account* acc = l.book.FindAccount(*n);
+    const Account* acc = l.book.FindAccount(n);
     if (!acc || acc->post_office.empty() || acc->user.empty())
-        return Fail("account #" + std::to_string(*n) + " has no server or user");
+        return Fail("account #" + std::to_string(n) + " has no server or user");
     if (acc->password_unreadable)
-        return Fail("the password of account #" + std::to_string(*n) +
+        return Fail("the password of account #" + std::to_string(n) +
                     " is in the keyring, which cannot give it: " +
                     (l.vault ? l.vault->LastError() : l.noVault));
-    if (acc->password.empty()) return Fail("account #" + std::to_string(*n) + " has no password");
+    if (acc->password.empty()) return Fail("account #" + std::to_string(n) + " has no password");
 
     NullEventPump pump;
     TTavPOP client(&pump, &l.prompt);
@@ -443,14 +455,15 @@ int Test(const std::vector<std::string>& a) {
         return Fail("login of " + where + " refused: " + why());
     }
     pop.ReadStat();
-    if (client.Failed()) {
+    // A refused LAST after STAT is no error; a failed STAT closes the connection.
+    if (!pop.Connected()) {
         pop.Disconnect();
         return Fail("STAT failed for " + where + ": " + why());
     }
     const int count = pop.MsgCount();
     const bool secure = client.Secure();
     pop.Disconnect();
-    std::cout << "account #" << *n << " (" << where << "): " << count
+    std::cout << "account #" << n << " (" << where << "): " << count
               << " message(s) waiting; connection "
               << (secure ? "encrypted (TLS)" : "NOT encrypted (plain text)") << "\n";
     return 0;

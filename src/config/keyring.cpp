@@ -1,7 +1,6 @@
 #include "config/keyring.hpp"
 
 #include <libsecret/secret.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -50,7 +49,9 @@ const SecretSchema* Schema() {
     return &schema;
 }
 
-TablePtr NewTable() { return TablePtr(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free)); }
+TablePtr NewTable() {
+    return TablePtr(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+}
 
 void Put(GHashTable* t, const char* name, const std::string& value) {
     g_hash_table_insert(t, g_strdup(name), g_strdup(value.c_str()));
@@ -108,14 +109,13 @@ class SecretServiceVault : public PasswordVault {
             error_ = "the keyring is locked";
             return false;
         }
-        ValuePtr value(secret_value_new(password.data(), static_cast<gssize>(password.size()),
-                                        "text/plain"));
+        ValuePtr value(
+            secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
         const std::string label = "Orvel Guard: POP3 password of " + key.user + " at " +
                                   key.server + " (account #" + std::to_string(key.slot) + ")";
-        const gboolean ok =
-            secret_service_store_sync(service_.get(), Schema(), Attributes(key).get(),
-                                      SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(),
-                                      nullptr, &raw);
+        const gboolean ok = secret_service_store_sync(
+            service_.get(), Schema(), Attributes(key).get(), SECRET_COLLECTION_DEFAULT,
+            label.c_str(), value.get(), nullptr, &raw);
         return ok ? true : Fail(raw, "the keyring did not take the password");
     }
 

@@ -37,13 +37,13 @@ class AccountCommand : public ::testing::Test {
         const std::string in = test::FreshFolder("stdin") + "in";
         test::WriteFile(in, input);
         return test::RunCommand(env + "ORVEL_STORE=" + Quoted(store) + " " +
-                                Quoted(ORVEL_CHECK_BIN) + " account " + args + " <" +
-                                Quoted(in) + " 2>&1");
+                                Quoted(ORVEL_CHECK_BIN) + " account " + args + " <" + Quoted(in) +
+                                " 2>&1");
     }
     test::CommandResult Add(const std::string& address, const std::string& server,
                             const std::string& more = "", const std::string& password = "pw\n") {
-        return Run("add --address " + Quoted(address) + " --server " + Quoted(server) +
-                       " --user " + Quoted(address.substr(0, address.find('@'))) + " " + more,
+        return Run("add --address " + Quoted(address) + " --server " + Quoted(server) + " --user " +
+                       Quoted(address.substr(0, address.find('@'))) + " " + more,
                    password);
     }
     // The accounts as orvel loads them at start.
@@ -133,8 +133,8 @@ TEST_F(AccountCommand, ATickGoesIntoTheProfileInForce) {
     ASSERT_EQ(Add("a@x.org", "pop.x.org").status, 0);
     {
         auto s = store::SettingsStore::Open(store);
-        ASSERT_TRUE(s->WriteString(*s->OpenKey(store::Root::CurrentUser, kProfilesKey, true),
-                                   "Home", "1"));
+        ASSERT_TRUE(
+            s->WriteString(*s->OpenKey(store::Root::CurrentUser, kProfilesKey, true), "Home", "1"));
         ASSERT_TRUE(s->WriteString(*s->OpenKey(store::Root::CurrentUser, kSettingsKey, true),
                                    "Current Account", "Home"));
     }
@@ -187,8 +187,8 @@ TEST_F(AccountCommand, AStoreSlotThatCannotBeReadIsNotWrittenOver) {
     ASSERT_EQ(Add("a@x.org", "pop.x.org").status, 0);
     {
         auto s = store::SettingsStore::Open(store);
-        const auto slot = s->OpenKey(store::Root::CurrentUser,
-                                     std::string(kAccountsKey) + "\\#1", false);
+        const auto slot =
+            s->OpenKey(store::Root::CurrentUser, std::string(kAccountsKey) + "\\#1", false);
         ASSERT_TRUE(s->WriteString(*slot, "Checked", "yes"));  // a string where a number belongs
     }
     const auto r = Run("set 1 --user b");
@@ -211,48 +211,64 @@ std::string At(const std::string& host, int port) {
            std::to_string(port);
 }
 
-TEST_F(AccountCommand, TestLogsInCountsAndSaysWhetherTheLineIsEncrypted) {
+// `account test N` for a fresh account on the private Dovecot.
+class AccountTestCommand : public AccountCommand {
+  protected:
     const DovecotServer* s = Server();
-    if (!s) return;
-    const std::string user = test::UniqueUserName("acct");
-    ASSERT_TRUE(s->AddUser(user, "pw", 3));
-    env += "ORVEL_CA_FILE=" + Quoted(s->caFile) + " ";
-    struct Case {
-        std::string server;
-        const char* security;
-        int status;
-        const char* said;
-    } cases[] = {
-        // The plain listener is on loopback: plain text is allowed there.
-        {At(s->plainHost, s->plainPort), "none", 0, "3 message(s) waiting; connection NOT encrypted"},
-        {At(s->plainHost, s->plainPort), "auto", 0, "3 message(s) waiting; connection NOT encrypted"},
-        {At(s->host, s->stlsPort), "starttls", 0, "3 message(s) waiting; connection encrypted (TLS)"},
-        {At(s->host, s->pop3sPort), "tls", 0, "3 message(s) waiting; connection encrypted (TLS)"},
-        // STARTTLS required from a server that does not offer it: no login.
-        {At(s->plainHost, s->plainPort), "starttls", 1, "cannot"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.server + " " + c.security);
-        ASSERT_EQ(Run("remove 1").status, 0);
-        ASSERT_EQ(Run("add --address " + user + "@example.org --user " + user + " --server " +
-                          Quoted(c.server) + " --security " + c.security,
+    std::string user = test::UniqueUserName("acct");
+
+    void SetUp() override {
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(s->AddUser(user, "pw", 3));
+        env += "ORVEL_CA_FILE=" + Quoted(s->caFile) + " ";
+    }
+    test::CommandResult TestWith(const std::string& server, const std::string& security) {
+        EXPECT_EQ(Run("remove 1").status, 0);
+        EXPECT_EQ(Run("add --address " + user + "@example.org --user " + user + " --server " +
+                          Quoted(server) + " --security " + security,
                       "pw\n")
                       .status,
                   0);
-        const auto r = Run("test 1");
-        EXPECT_EQ(r.status, c.status) << r.out;
+        return Run("test 1");
+    }
+};
+
+TEST_F(AccountTestCommand, LogsInCountsAndSaysWhetherTheLineIsEncrypted) {
+    struct Case {
+        std::string server;
+        const char* security;
+        const char* said;
+    } cases[] = {
+        // The plain listener is on loopback: plain text is allowed there.
+        {At(s->plainHost, s->plainPort), "none", "3 message(s) waiting; connection NOT encrypted"},
+        {At(s->plainHost, s->plainPort), "auto", "3 message(s) waiting; connection NOT encrypted"},
+        {At(s->host, s->stlsPort), "starttls", "3 message(s) waiting; connection encrypted (TLS)"},
+        {At(s->host, s->stlsPort), "auto", "3 message(s) waiting; connection encrypted (TLS)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server + " " + c.security);
+        const auto r = TestWith(c.server, c.security);
+        EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
     }
-    // A wrong password: exit 1 with the server's word for it.
-    ASSERT_EQ(Run("set 1 --security auto --server " + Quoted(At(s->host, s->stlsPort)) +
-                      " --password-stdin",
-                  "wrong\n")
-                  .status,
-              0);
+    // A wrong password: exit 1 with the server's word for it, never the password.
+    ASSERT_EQ(Run("set 1 --password-stdin", "wrong\n").status, 0);
     const auto r = Run("test 1");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("login"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("wrong"), std::string::npos) << r.out;
+}
+
+// The stored choice reaches the client: TLS on a port other than 995, and
+// STARTTLS required from a server that does not offer it (no login then).
+TEST_F(AccountTestCommand, HonoursTheStoredSecurityChoice) {
+    auto r = TestWith(At(s->host, s->pop3sPort), "tls");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("3 message(s) waiting; connection encrypted (TLS)"), std::string::npos)
+        << r.out;
+    r = TestWith(At(s->plainHost, s->plainPort), "starttls");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out.find("message(s) waiting"), std::string::npos) << r.out;
 }
 
 // ---- With the desktop's keyring (run in private_keyring.sh)

@@ -33,9 +33,9 @@ TEST(CallClientText, Readings) {
         std::optional<bool> value;
     };
     const Case cases[] = {
-        {"-1", true},         {"1", true},          {"42", true},       {"0", false},
-        {"-0", false},        {"000", false},       {"True", true},     {"tRUE", true},
-        {"False", false},     {"FALSE", false},     {"", false},        {"yes", std::nullopt},
+        {"-1", true},         {"1", true},          {"42", true},   {"0", false},
+        {"-0", false},        {"000", false},       {"True", true}, {"tRUE", true},
+        {"False", false},     {"FALSE", false},     {"", false},    {"yes", std::nullopt},
         {" 1", std::nullopt}, {"1x", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadCallClientText(c.text), c.value) << c.text;
@@ -234,8 +234,8 @@ TEST_F(VaultTest, AVaultOutOfReachAtLoadLosesNothing) {
     // Without a keyring (nullptr), or with one that does not answer.
     MemoryVault silent;
     silent.reachable = false;
-    for (PasswordVault* v : {static_cast<PasswordVault*>(nullptr),
-                             static_cast<PasswordVault*>(&silent)}) {
+    for (PasswordVault* v :
+         {static_cast<PasswordVault*>(nullptr), static_cast<PasswordVault*>(&silent)}) {
         AccountBook b = Load(v);
         EXPECT_EQ(b.accounts[0].password, "");
         EXPECT_TRUE(b.accounts[0].password_unreadable);
@@ -255,9 +255,9 @@ TEST_F(VaultTest, AVaultThatRefusesTheWriteLeavesThePasswordScrambledInTheStore)
     locked.refuse_writes = true;
     MemoryVault absent;
     absent.reachable = false;
-    for (PasswordVault* v : {static_cast<PasswordVault*>(&locked),
-                             static_cast<PasswordVault*>(&absent),
-                             static_cast<PasswordVault*>(nullptr)}) {
+    for (PasswordVault* v :
+         {static_cast<PasswordVault*>(&locked), static_cast<PasswordVault*>(&absent),
+          static_cast<PasswordVault*>(nullptr)}) {
         SaveFirst(v);
         EXPECT_EQ(Stored("Password"), ScramblePassword(password));
         EXPECT_EQ(Stored("Password Location"), "");

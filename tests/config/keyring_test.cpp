@@ -18,9 +18,9 @@ namespace {
 using test_support::StoreFixture;
 
 // Outside the wrapper the session's keyring would be the user's own.
-#define NEED_PRIVATE_KEYRING()                                                        \
-    if (!std::getenv("ORVEL_PRIVATE_KEYRING"))                                        \
-        GTEST_SKIP() << "runs only in a private keyring (tests/config/private_keyring.sh)"
+#define NEED_PRIVATE_KEYRING()                 \
+    if (!std::getenv("ORVEL_PRIVATE_KEYRING")) \
+    GTEST_SKIP() << "runs only in a private keyring (tests/config/private_keyring.sh)"
 
 std::unique_ptr<PasswordVault> Keyring() {
     std::string why;
@@ -28,6 +28,25 @@ std::unique_ptr<PasswordVault> Keyring() {
     EXPECT_TRUE(vault) << why;
     return vault;
 }
+
+// A fresh store whose accounts are loaded with the keyring.
+struct KeyringBook {
+    std::unique_ptr<PasswordVault> vault = Keyring();
+    StoreFixture f;
+    AccountBook book;
+
+    KeyringBook() {
+        book.vault = vault.get();
+        EXPECT_TRUE(GetAccoundata(*f.store, book, f.prompt));
+    }
+    // The accounts as the store and the keyring now hold them.
+    AccountBook LoadAgain(PasswordVault* v) {
+        AccountBook b;
+        b.vault = v;
+        EXPECT_TRUE(GetAccoundata(*f.store, b, f.prompt));
+        return b;
+    }
+};
 
 TEST(Keyring, KeepsFindsAndRemovesEntriesByTheirWholeKey) {
     NEED_PRIVATE_KEYRING();
@@ -38,10 +57,9 @@ TEST(Keyring, KeepsFindsAndRemovesEntriesByTheirWholeKey) {
     ASSERT_TRUE(vault->Write(a, password)) << vault->LastError();
     EXPECT_EQ(vault->Read(a), password);
     // Another slot, address, server or user finds nothing.
-    for (const VaultKey& other : {VaultKey{4, a.address, a.server, a.user},
-                                  VaultKey{3, "b@x.org", a.server, a.user},
-                                  VaultKey{3, a.address, "pop.x.org", a.user},
-                                  VaultKey{3, a.address, a.server, "A"}}) {
+    for (const VaultKey& other :
+         {VaultKey{4, a.address, a.server, a.user}, VaultKey{3, "b@x.org", a.server, a.user},
+          VaultKey{3, a.address, "pop.x.org", a.user}, VaultKey{3, a.address, a.server, "A"}}) {
         EXPECT_EQ(vault->Read(other), std::nullopt);
         EXPECT_EQ(vault->LastError().find("ss w"), std::string::npos);
     }
@@ -57,44 +75,38 @@ TEST(Keyring, KeepsFindsAndRemovesEntriesByTheirWholeKey) {
     EXPECT_EQ(vault->Read(b), std::nullopt);
     EXPECT_TRUE(vault->RemoveOthers(a, false));
     EXPECT_EQ(vault->Read(a), std::nullopt);
-    EXPECT_EQ(vault->Read(c), "c's");  // another slot's entry stays
+    EXPECT_EQ(vault->Read(c), "c's");                                  // another slot's entry stays
     EXPECT_TRUE(vault->RemoveOthers(VaultKey{9, "", "", ""}, false));  // nothing there
 }
 
 TEST(Keyring, TwentyFiveAccountsRoundTripWithNoPasswordInTheStore) {
     NEED_PRIVATE_KEYRING();
-    auto vault = Keyring();
-    ASSERT_TRUE(vault);
-    StoreFixture f;
-    AccountBook book;
-    book.vault = vault.get();
-    ASSERT_TRUE(GetAccoundata(*f.store, book, f.prompt));
-    for (Account& a : book.accounts) {
+    KeyringBook k;
+    ASSERT_TRUE(k.vault);
+    for (Account& a : k.book.accounts) {
         const std::string n = std::to_string(a.number);
         a.full_address = "user" + n + "@example.org";
         a.post_office = "pop" + n + ".example.org";
         a.user = "user" + n;
         a.password = "password number " + n;
     }
-    ASSERT_TRUE(SaveAccountdata(*f.store, book));
-    const std::string exported = f.Export();
-    EXPECT_EQ(exported.find("password number"), std::string::npos);
+    ASSERT_TRUE(SaveAccountdata(*k.f.store, k.book));
+    EXPECT_EQ(k.f.Export().find("password number"), std::string::npos);
 
     // What a start costs with every password in the keyring.
-    AccountBook back;
-    back.vault = vault.get();
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(GetAccoundata(*f.store, back, f.prompt));
-    const auto ms = std::chrono::duration<double, std::milli>(
-                        std::chrono::steady_clock::now() - start)
-                        .count();
+    const AccountBook back = k.LoadAgain(k.vault.get());
+    const auto ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::cout << "loading 25 accounts from the keyring took " << ms << " ms\n";
     RecordProperty("load_25_accounts_ms", std::to_string(ms));
     for (const Account& a : back.accounts)
         EXPECT_EQ(a.password, "password number " + std::to_string(a.number));
 }
 
-TEST(Keyring, NoSessionBusOrTurnedOffMeansNoKeyring) {
+// Run apart from the other keyring tests: libsecret keeps the connection a
+// process made once, whatever the environment says afterwards.
+TEST(KeyringAbsent, NoSessionBusOrTurnedOffMeansNoKeyring) {
     struct Case {
         const char* variable;
         const char* value;
@@ -136,32 +148,25 @@ void LockTheKeyring() {
 // nothing is lost.
 TEST(KeyringLocked, ALockedKeyringIsNotAskedAndThePasswordStaysInTheStore) {
     NEED_PRIVATE_KEYRING();
-    auto vault = Keyring();
-    ASSERT_TRUE(vault);
-    StoreFixture f;
-    AccountBook book;
-    book.vault = vault.get();
-    ASSERT_TRUE(GetAccoundata(*f.store, book, f.prompt));
-    book.accounts[0].full_address = "a@x.org";
-    book.accounts[0].password = "before the lock";
-    book.accounts[1].full_address = "b@x.org";
-    ASSERT_TRUE(SaveAccountdata(*f.store, book));
+    KeyringBook k;
+    ASSERT_TRUE(k.vault);
+    k.book.accounts[0].full_address = "a@x.org";
+    k.book.accounts[0].password = "before the lock";
+    k.book.accounts[1].full_address = "b@x.org";
+    ASSERT_TRUE(SaveAccountdata(*k.f.store, k.book));
 
     LockTheKeyring();
     // A dialog asking to unlock would hang here until CTest's time-out.
-    AccountBook locked;
-    locked.vault = vault.get();
-    ASSERT_TRUE(GetAccoundata(*f.store, locked, f.prompt));
+    AccountBook locked = k.LoadAgain(k.vault.get());
     EXPECT_TRUE(locked.accounts[0].password_unreadable);
-    EXPECT_FALSE(vault->LastError().empty());
+    EXPECT_FALSE(k.vault->LastError().empty());
     locked.accounts[1].password = "after the lock";
-    ASSERT_TRUE(SaveAccountdata(*f.store, locked));
+    ASSERT_TRUE(SaveAccountdata(*k.f.store, locked));
 
-    AccountBook back;  // without the keyring
-    ASSERT_TRUE(GetAccoundata(*f.store, back, f.prompt));
+    const AccountBook back = k.LoadAgain(nullptr);
     EXPECT_EQ(back.accounts[1].password, "after the lock");
-    const auto slot1 = f.Key((std::string(kAccountsKey) + "\\#1").c_str());
-    EXPECT_EQ(f.store->ReadString(slot1, "Password Location"), "keyring");
+    const auto slot1 = k.f.Key((std::string(kAccountsKey) + "\\#1").c_str());
+    EXPECT_EQ(k.f.store->ReadString(slot1, "Password Location"), "keyring");
 }
 
 }  // namespace

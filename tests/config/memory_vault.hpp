@@ -11,13 +11,15 @@ namespace orvel::config::test_support {
 
 class MemoryVault : public PasswordVault {
   public:
-    bool reachable = true;     // false: every call fails, as with no keyring
+    bool reachable = true;       // false: every call fails, as with no keyring
     bool refuse_writes = false;  // true: Write fails, as with a locked keyring
     int reads = 0, writes = 0, removals = 0;
 
     std::map<std::tuple<int, std::string, std::string, std::string>, std::string> entries;
 
-    static auto Id(const VaultKey& k) { return std::make_tuple(k.slot, k.address, k.server, k.user); }
+    static auto Id(const VaultKey& k) {
+        return std::make_tuple(k.slot, k.address, k.server, k.user);
+    }
 
     std::optional<std::string> Read(const VaultKey& key) override {
         ++reads;
