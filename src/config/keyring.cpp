@@ -3,8 +3,11 @@
 #include <libsecret/secret.h>
 #include <sys/stat.h>
 
+#include <charconv>
 #include <cstdlib>
+#include <map>
 #include <string_view>
+#include <tuple>
 
 #include "common/text.hpp"
 
@@ -81,24 +84,22 @@ class SecretServiceVault : public PasswordVault {
     explicit SecretServiceVault(ServicePtr service) : service_(std::move(service)) {}
 
     std::optional<std::string> Read(const VaultKey& key) override {
-        // No SECRET_SEARCH_UNLOCK: a locked entry is out of reach, not a dialog.
-        ItemsPtr items = Search(Attributes(key).get(), SECRET_SEARCH_LOAD_SECRETS);
-        if (!items) {
-            if (error_.empty()) error_ = "the keyring holds no password for this account";
+        // A start reads every account: one search for all our entries
+        // answers them all, where a search per account would cost a round
+        // trip each.
+        if (!entries_ && !LoadEntries()) return std::nullopt;
+        error_.clear();
+        const auto it = entries_->find(KeyOf(key));
+        if (it == entries_->end()) {
+            error_ = "the keyring holds no password for this account";
             return std::nullopt;
         }
-        for (GList* l = items.get(); l; l = l->next) {
-            ValuePtr value(secret_item_get_secret(SECRET_ITEM(l->data)));
-            if (!value) continue;
-            gsize length = 0;
-            const gchar* bytes = secret_value_get(value.get(), &length);
-            return std::string(bytes, length);
-        }
-        error_ = "the keyring entry is locked";
-        return std::nullopt;
+        if (!it->second) error_ = "the keyring entry is locked";
+        return it->second;
     }
 
     bool Write(const VaultKey& key, std::string_view password) override {
+        entries_.reset();
         // Storing into a locked or missing default collection would ask the
         // user to unlock or create one; refuse instead and let the store keep it.
         GError* raw = nullptr;
@@ -120,6 +121,7 @@ class SecretServiceVault : public PasswordVault {
     }
 
     bool RemoveOthers(const VaultKey& key, bool keep) override {
+        entries_.reset();
         ItemsPtr items = Search(SlotAttributes(key.slot).get(), SECRET_SEARCH_ALL);
         if (!error_.empty()) return false;
         bool ok = true;
@@ -142,8 +144,38 @@ class SecretServiceVault : public PasswordVault {
     std::string LastError() const override { return error_; }
 
   private:
+    using Id = std::tuple<int, std::string, std::string, std::string>;
     ServicePtr service_;
     std::string error_;
+    // Every entry of our schema as the keyring gave it (nullopt: locked);
+    // dropped at every change, so it never outlives what it mirrors.
+    std::optional<std::map<Id, std::optional<std::string>>> entries_;
+
+    static Id KeyOf(const VaultKey& k) { return {k.slot, k.address, k.server, k.user}; }
+
+    bool LoadEntries() {
+        // No SECRET_SEARCH_UNLOCK: a locked entry is out of reach, not a dialog.
+        TablePtr any = NewTable();
+        ItemsPtr items = Search(any.get(), SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
+        if (!error_.empty()) return false;
+        entries_.emplace();
+        for (GList* l = items.get(); l; l = l->next) {
+            SecretItem* item = SECRET_ITEM(l->data);
+            TablePtr a(secret_item_get_attributes(item));
+            int slot = 0;
+            const std::string slotText = Attribute(a.get(), "slot");
+            std::from_chars(slotText.data(), slotText.data() + slotText.size(), slot);
+            const Id id{slot, Attribute(a.get(), "address"), Attribute(a.get(), "server"),
+                        Attribute(a.get(), "user")};
+            ValuePtr value(secret_item_get_secret(item));
+            auto& entry = (*entries_)[id];
+            if (!value || entry) continue;  // an unlocked copy wins over a locked one
+            gsize length = 0;
+            const gchar* bytes = secret_value_get(value.get(), &length);
+            entry = std::string(bytes, length);
+        }
+        return true;
+    }
 
     // The matching items (null when none); error_ says whether the search failed.
     ItemsPtr Search(GHashTable* attributes, int flags) {

@@ -93,13 +93,20 @@ TEST(Keyring, TwentyFiveAccountsRoundTripWithNoPasswordInTheStore) {
     ASSERT_TRUE(SaveAccountdata(*k.f.store, k.book));
     EXPECT_EQ(k.f.Export().find("password number"), std::string::npos);
 
-    // What a start costs with every password in the keyring.
-    const auto start = std::chrono::steady_clock::now();
-    const AccountBook back = k.LoadAgain(k.vault.get());
-    const auto ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::cout << "loading 25 accounts from the keyring took " << ms << " ms\n";
-    RecordProperty("load_25_accounts_ms", std::to_string(ms));
+    // What a start costs with every password in the keyring, beside the
+    // same load from the store alone.
+    const auto timed = [&](PasswordVault* v, AccountBook& out) {
+        const auto start = std::chrono::steady_clock::now();
+        out = k.LoadAgain(v);
+        const auto took = std::chrono::steady_clock::now() - start;
+        return std::chrono::duration<double, std::milli>(took).count();
+    };
+    AccountBook storeOnly, back;
+    const double plain = timed(nullptr, storeOnly);
+    const double withKeyring = timed(k.vault.get(), back);
+    std::cout << "loading 25 accounts: " << plain << " ms from the store alone, " << withKeyring
+              << " ms with the passwords from the keyring\n";
+    RecordProperty("load_25_accounts_keyring_ms", std::to_string(withKeyring));
     for (const Account& a : back.accounts)
         EXPECT_EQ(a.password, "password number " + std::to_string(a.number));
 }
