@@ -6,10 +6,11 @@ set -euo pipefail
 PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libsqlite3-dev libssl-dev libcurl4-openssl-dev
-    libgumbo-dev nlohmann-json3-dev libjemalloc-dev
+    libgumbo-dev nlohmann-json3-dev libjemalloc-dev libsecret-1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     dovecot-pop3d openssl ca-certificates python3 python3-aiosmtpd
+    dbus gnome-keyring
     xvfb xauth sqlite3
 )
 if [[ "${1:-}" == "--bench" ]]; then

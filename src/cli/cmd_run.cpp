@@ -17,6 +17,7 @@
 #include "cli/commands.hpp"
 #include "cli/json_text.hpp"
 #include "config/accounts.hpp"
+#include "config/keyring.hpp"
 #include "config/options.hpp"
 #include "config/options_io.hpp"
 #include "cycle/account_book_port.hpp"
@@ -186,6 +187,9 @@ int RunCheck(const std::vector<std::string>& args) {
     }
     config::Options options;
     config::AccountBook book;
+    // Passwords that orvel or `account` put into the desktop's keyring.
+    const auto keyring = config::OpenDesktopKeyring();
+    book.vault = keyring.get();
     config::LoadTopics(*store, options, prompt);
     config::GetBouncingdata(*store, options);
     config::GetAccoundata(*store, book, prompt);

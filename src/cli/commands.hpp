@@ -11,5 +11,6 @@ int RunParse(const std::vector<std::string>& args);
 int RunStore(const std::vector<std::string>& args);
 int RunAnalyze(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
+int RunAccount(const std::vector<std::string>& args);
 
 }  // namespace orvel::cli

@@ -23,6 +23,7 @@ const Command kCommands[] = {
     {"analyze", "analyze [--level high|medium|low] [--lines N] [--account ADDRESS] FILE...",
      orvel::cli::RunAnalyze},
     {"run", "run [--delete] [--yes] [--json]", orvel::cli::RunCheck},
+    {"account", "account list|add|set|remove|test ...", orvel::cli::RunAccount},
 };
 
 int Usage(std::ostream& out, int code) {

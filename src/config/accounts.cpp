@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "common/text.hpp"
+#include "config/account_password.hpp"
 #include "config/options.hpp"
-#include "config/password.hpp"
 #include "config/store_layout.hpp"
 
 namespace orvel::config {
@@ -15,6 +15,8 @@ using store::Root;
 using store::SettingsStore;
 
 std::optional<bool> ReadCallClientText(std::string_view text) {
+    // Empty is what a slot gets when nobody chose: don't call.
+    if (text.empty()) return false;
     if (EqualsNoCase(text, "True")) return true;
     if (EqualsNoCase(text, "False")) return false;
     long long n = 0;
@@ -22,7 +24,7 @@ std::optional<bool> ReadCallClientText(std::string_view text) {
     const char* last = text.data() + text.size();
     if (!text.empty() && *first == '+') ++first;  // a leading sign is part of a number
     const auto [end, ec] = std::from_chars(first, last, n);
-    if (text.empty() || ec != std::errc() || end != last) return std::nullopt;
+    if (ec != std::errc() || end != last) return std::nullopt;
     return n != 0;
 }
 
@@ -66,18 +68,18 @@ void AccountBook::ShowAccount(int tab, Prompt& prompt) {
     edited = false;
     shown_tab = tab;
     const Account* a = FindAccount(tab + 1);
-    const auto call = a ? ReadCallClientText(a->email_called) : std::nullopt;
-    if (!a || !call) {
-        // An unreadable slot shows nothing, so nothing half-read is used to log in.
+    if (!a) {
         form = AccountForm{};
         return;
     }
+    // A call-client text that cannot be read only means "don't call": the
+    // account itself is whole and must still be checked.
     form.full_address = a->full_address;
     form.post_office = a->post_office;
     form.user = a->user;
     form.password = a->password;
     form.emailer = a->emailer;
-    form.call_client = *call;
+    form.call_client = a->CallClient();
 }
 
 void AccountBook::SaveShownAccount(int tab) {
@@ -91,16 +93,25 @@ namespace {
 std::string SlotName(int number) { return "#" + std::to_string(number); }
 
 // Reads one slot into `a`; false on a read failure that ends the load.
-bool ReadSlot(SettingsStore& store, Key slot, Account& a) {
+bool ReadSlot(SettingsStore& store, Key slot, Account& a, PasswordVault* vault) {
     const std::pair<const char*, std::string*> texts[] = {
-        {"Full Address", &a.full_address}, {"Post Office", &a.post_office}, {"User", &a.user},
-        {"Password", &a.password},         {"Emailer", &a.emailer},
+        {"Full Address", &a.full_address},
+        {"Post Office", &a.post_office},
+        {"User", &a.user},
     };
     for (const auto& [name, field] : texts) {
         auto v = store.ReadString(slot, name);
         if (!v) return false;
-        *field = field == &a.password ? UnscramblePassword(*v) : std::move(*v);
+        *field = std::move(*v);
     }
+    if (!ReadAccountPassword(store, slot, a, vault)) return false;
+    auto emailer = store.ReadString(slot, "Emailer");
+    if (!emailer) return false;
+    a.emailer = std::move(*emailer);
+    // Absent in the slots of older programs and the wizard: the default
+    // rule. One of another kind reads the same way, as the default rule
+    // never lets a password out in clear to another machine.
+    a.security = store.ReadString(slot, "Connection Security").value_or("");
     // A slot the wizard filled holds only address, server and user: a missing
     // "Email Called" is "don't call", a missing "Checked" is "not included",
     // and the accounts after it still load.
@@ -134,8 +145,9 @@ bool ReadAccountsAndProfiles(SettingsStore& store, AccountBook& book) {
         a.number = i;
         const auto slot = store.OpenSubKey(*accounts, SlotName(i), true);
         if (!slot) continue;
-        if (!ReadSlot(store, *slot, a)) {
+        if (!ReadSlot(store, *slot, a, book.vault)) {
             a.included = false;
+            book.unreadable_slot = i;
             return false;
         }
     }
@@ -185,26 +197,50 @@ bool GetAccoundata(SettingsStore& store, AccountBook& book, Prompt& prompt) {
     return complete;
 }
 
-bool SaveAccountdata(SettingsStore& store, const AccountBook& book) {
-    SettingsStore::Batch batch(store);
-    const auto accounts = store.OpenKey(Root::CurrentUser, kAccountsKey, true);
-    if (!batch.Ok() || !accounts) return false;
-    for (const Account& a : book.accounts) {
-        const auto slot = store.OpenSubKey(*accounts, SlotName(a.number), true);
-        if (!slot) continue;
-        const bool ok = store.WriteString(*slot, "Full Address", a.full_address) &&
-                        store.WriteString(*slot, "Post Office", a.post_office) &&
-                        store.WriteString(*slot, "User", a.user) &&
-                        store.WriteString(*slot, "Password", ScramblePassword(a.password)) &&
-                        store.WriteString(*slot, "Emailer", a.emailer) &&
-                        store.WriteBool(*slot, "Checked", a.included) &&
-                        store.WriteString(*slot, "Email Called", a.email_called);
-        if (!ok) {
-            batch.Commit();  // the slots written so far stay, as in a registry
-            return false;
+namespace {
+
+// Writes the accounts for which `chosen` is true, as one transaction.
+template <typename Chosen>
+bool SaveAccounts(SettingsStore& store, const AccountBook& book, Chosen chosen) {
+    std::vector<std::pair<int, PasswordPlacement>> placed;
+    bool ok = true;
+    {
+        SettingsStore::Batch batch(store);
+        const auto accounts = store.OpenKey(Root::CurrentUser, kAccountsKey, true);
+        if (!batch.Ok() || !accounts) return false;
+        for (const Account& a : book.accounts) {
+            if (!chosen(a)) continue;
+            const auto slot = store.OpenSubKey(*accounts, SlotName(a.number), true);
+            if (!slot) continue;
+            PasswordPlacement p = PlacePassword(a, book.vault);
+            ok = store.WriteString(*slot, "Full Address", a.full_address) &&
+                 store.WriteString(*slot, "Post Office", a.post_office) &&
+                 store.WriteString(*slot, "User", a.user) &&
+                 store.WriteString(*slot, "Password", p.stored) &&
+                 store.WriteString(*slot, "Emailer", a.emailer) &&
+                 store.WriteBool(*slot, "Checked", a.included) &&
+                 store.WriteString(*slot, "Email Called", a.email_called) &&
+                 store.WriteString(*slot, "Connection Security", a.security) &&
+                 store.WriteString(*slot, "Password Location", p.location);
+            if (!ok) break;  // the slots written so far stay, as in a registry
+            placed.emplace_back(a.number, std::move(p));
         }
+        if (!batch.Commit()) return false;
     }
-    return batch.Commit();
+    // Only now that the store names the new places may the old ones go.
+    for (const auto& [number, p] : placed) TidyVault(p, number, book.vault);
+    return ok;
+}
+
+}  // namespace
+
+bool SaveAccountdata(SettingsStore& store, const AccountBook& book) {
+    return SaveAccounts(store, book, [](const Account&) { return true; });
+}
+
+bool SaveOneAccount(SettingsStore& store, const AccountBook& book, int number) {
+    if (!book.FindAccount(number)) return false;
+    return SaveAccounts(store, book, [number](const Account& a) { return a.number == number; });
 }
 
 }  // namespace orvel::config

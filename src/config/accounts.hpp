@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/password_vault.hpp"
 #include "platform/prompt.hpp"
 #include "store/settings_store.hpp"
 
@@ -22,21 +23,37 @@ struct Account {
     std::string full_address;  // "Full Address"
     std::string post_office;   // "Post Office": the POP3 server
     std::string user;          // "User"
-    std::string password;      // "Password": plain here, scrambled in the store
+    std::string password;      // plain here; in the store scrambled, or in the keyring
     std::string emailer;       // "Emailer": name of an e-mail client entry
     std::string email_called;  // "Email Called": "-1" (true) or "0" (false), as stored
     bool included = false;     // "Checked": takes part in checks of selected accounts
     // "Connection Security": "TLS", "STARTTLS", "None", or empty for the default rule.
     std::string security;
 
+    // Where the password lives: "Password Location" is empty when "Password"
+    // holds it (scrambled), kKeyringLocation when the keyring keeps it and
+    // "Password" is empty.
+    std::string password_location;
+    // The store points at a keyring password that could not be read at load
+    // (no keyring, locked, failing, or no entry): `password` is empty, and
+    // saving keeps the reference so that the password is not lost.
+    bool password_unreadable = false;
+    // What the keyring gave at load; saving the account unchanged then
+    // writes nothing to the keyring.
+    std::optional<VaultEntry> in_vault;
+
     std::string Caption() const { return "#" + std::to_string(number); }
     // The call-client flag; false when the stored text cannot be read.
     bool CallClient() const;
+    // The key of this account's password in a vault.
+    VaultKey PasswordKey() const { return {number, full_address, post_office, user}; }
+    // No address and no server: `account add` may take the slot.
+    bool Free() const { return full_address.empty() && post_office.empty(); }
 };
 
 // Reads a call-client text: a non-zero number or "True" is true, a zero
-// number or "False" is false (the words in any letter case); any other text,
-// the empty one included, cannot be read.
+// number, "False" or the empty text is false (the words in any letter case);
+// any other text cannot be read.
 std::optional<bool> ReadCallClientText(std::string_view text);
 
 // The shared fields below the 25 account tabs.
@@ -67,6 +84,13 @@ class AccountBook {
 
     // The account table: entry i is slot i + 1.
     std::vector<Account> accounts;
+    // The slot whose read ended the load, 0 when every slot was read.
+    int unreadable_slot = 0;
+
+    // Where passwords are kept outside the store (the desktop's keyring);
+    // null: in the store only. Set it before GetAccoundata; SaveAccountdata
+    // uses it too. Not owned.
+    PasswordVault* vault = nullptr;
 
     // Profiles: the stored names in store order; the first cannot be deleted.
     std::vector<std::string> profiles;
@@ -125,7 +149,11 @@ bool PrepareAccountSlots(store::SettingsStore& store);
 // Loads the account table, the profile list and the profile in force. False
 // when a value could not be read (the accounts read so far stay).
 bool GetAccoundata(store::SettingsStore& store, AccountBook& book, Prompt& prompt);
-// Writes every account of the table into its slot, as one transaction.
+// Writes every account of the table into its slot, as one transaction. With
+// a vault, each password goes to the vault and the store keeps only the
+// reference; a password the vault refuses stays scrambled in the store.
 bool SaveAccountdata(store::SettingsStore& store, const AccountBook& book);
+// The same for the one account of slot `number`; the other slots are not touched.
+bool SaveOneAccount(store::SettingsStore& store, const AccountBook& book, int number);
 
 }  // namespace orvel::config

@@ -4,10 +4,12 @@
 
 #include "config/password.hpp"
 #include "config_fixture.hpp"
+#include "memory_vault.hpp"
 
 namespace orvel::config {
 namespace {
 
+using test_support::MemoryVault;
 using test_support::StoreFixture;
 
 std::string Slot(int n) { return std::string(kAccountsKey) + "\\#" + std::to_string(n); }
@@ -31,9 +33,9 @@ TEST(CallClientText, Readings) {
         std::optional<bool> value;
     };
     const Case cases[] = {
-        {"-1", true},         {"1", true},          {"42", true},       {"0", false},
-        {"-0", false},        {"000", false},       {"True", true},     {"tRUE", true},
-        {"False", false},     {"FALSE", false},     {"", std::nullopt}, {"yes", std::nullopt},
+        {"-1", true},         {"1", true},          {"42", true},   {"0", false},
+        {"-0", false},        {"000", false},       {"True", true}, {"tRUE", true},
+        {"False", false},     {"FALSE", false},     {"", false},    {"yes", std::nullopt},
         {" 1", std::nullopt}, {"1x", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadCallClientText(c.text), c.value) << c.text;
@@ -107,6 +109,7 @@ TEST(Accounts, WrongKindEndsTheLoadKeepingWhatWasRead) {
     EXPECT_TRUE(book.profiles.empty());
     EXPECT_EQ(book.profile_box, kStandardProfile);
     EXPECT_EQ(book.form.full_address, "a@x.org");  // steps after the failure still ran
+    EXPECT_EQ(book.unreadable_slot, 2);
 }
 
 TEST(Accounts, SavedSlotsReadBackWithPasswordsScrambled) {
@@ -124,7 +127,8 @@ TEST(Accounts, SavedSlotsReadBackWithPasswordsScrambled) {
     std::vector<std::string> names;
     for (const auto& v : f.store->Values(slot1)) names.push_back(v.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Full Address", "Post Office", "User", "Password",
-                                               "Emailer", "Checked", "Email Called"}));
+                                               "Emailer", "Checked", "Email Called",
+                                               "Connection Security", "Password Location"}));
     EXPECT_NE(f.store->ReadString(slot1, "Password"), "p");
 
     AccountBook back;
@@ -136,6 +140,184 @@ TEST(Accounts, SavedSlotsReadBackWithPasswordsScrambled) {
     EXPECT_EQ(back.accounts[4].password, book.accounts[4].password);
 }
 
+TEST(Accounts, ConnectionSecurityIsKeptPerSlotAndAbsentMeansTheDefaultRule) {
+    StoreFixture f;
+    PrepareAccountSlots(*f.store);
+    for (int n = 1; n <= 4; ++n) WriteSlot(f, n, "s" + std::to_string(n) + "@x.org", true);
+    ASSERT_TRUE(f.store->WriteString(f.Key(Slot(2).c_str()), "Connection Security", "STARTTLS"));
+    // Of the wrong kind: the default rule, and the slots after it still load.
+    ASSERT_TRUE(f.store->WriteDword(f.Key(Slot(3).c_str()), "Connection Security", 1));
+    AccountBook book;
+    ASSERT_TRUE(GetAccoundata(*f.store, book, f.prompt));
+    EXPECT_EQ(book.accounts[0].security, "");
+    EXPECT_EQ(book.accounts[1].security, "STARTTLS");
+    EXPECT_EQ(book.accounts[2].security, "");
+    EXPECT_EQ(book.accounts[3].full_address, "s4@x.org");
+    EXPECT_TRUE(book.accounts[3].included);
+
+    book.accounts[0].security = "TLS";
+    book.accounts[1].security = "";
+    book.accounts[3].security = "None";
+    ASSERT_TRUE(SaveAccountdata(*f.store, book));
+    AccountBook back;
+    ASSERT_TRUE(GetAccoundata(*f.store, back, f.prompt));
+    EXPECT_EQ(back.accounts[0].security, "TLS");
+    EXPECT_EQ(back.accounts[1].security, "");
+    EXPECT_EQ(back.accounts[3].security, "None");
+}
+
+TEST(Accounts, SavingOneAccountLeavesTheOtherSlotsAlone) {
+    StoreFixture f;
+    PrepareAccountSlots(*f.store);
+    WriteSlot(f, 1, "a@x.org", true);
+    WriteSlot(f, 2, "b@x.org", true);
+    AccountBook book;
+    ASSERT_TRUE(GetAccoundata(*f.store, book, f.prompt));
+    book.accounts[0].user = "changed in memory only";
+    book.accounts[1].user = "saved";
+    book.accounts[1].security = "TLS";
+    ASSERT_TRUE(SaveOneAccount(*f.store, book, 2));
+    EXPECT_EQ(f.store->ReadString(f.Key(Slot(1).c_str()), "User"), "user1");
+    EXPECT_EQ(f.store->ReadString(f.Key(Slot(2).c_str()), "User"), "saved");
+    EXPECT_EQ(f.store->ReadString(f.Key(Slot(2).c_str()), "Connection Security"), "TLS");
+    EXPECT_FALSE(SaveOneAccount(*f.store, book, 26));
+}
+
+// The password of account #1 in a vault, and what the store holds beside it.
+class VaultTest : public ::testing::Test {
+  protected:
+    StoreFixture f;
+    MemoryVault vault;
+    const std::string password = "s3cret, with blanks";
+
+    AccountBook Load(PasswordVault* v) {
+        AccountBook b;
+        b.vault = v;
+        EXPECT_TRUE(GetAccoundata(*f.store, b, f.prompt));
+        return b;
+    }
+    store::Key Slot1() { return f.Key(Slot(1).c_str()); }
+    std::string Stored(const char* name) { return *f.store->ReadString(Slot1(), name); }
+    // Saves account #1 as a@x.org with `password`.
+    void SaveFirst(PasswordVault* v) {
+        AccountBook b = Load(v);
+        b.accounts[0].full_address = "a@x.org";
+        b.accounts[0].post_office = "pop.x.org";
+        b.accounts[0].user = "a";
+        b.accounts[0].password = password;
+        ASSERT_TRUE(SaveAccountdata(*f.store, b));
+    }
+    static VaultKey KeyA() { return {1, "a@x.org", "pop.x.org", "a"}; }
+};
+
+TEST_F(VaultTest, PasswordGoesToTheVaultAndTheStoreKeepsOnlyTheReference) {
+    SaveFirst(&vault);
+    EXPECT_EQ(Stored("Password"), "");
+    EXPECT_EQ(Stored("Password Location"), "keyring");
+    EXPECT_EQ(vault.entries.size(), 1u);
+    EXPECT_EQ(vault.entries[MemoryVault::Id(KeyA())], password);
+    EXPECT_EQ(f.Export().find(ScramblePassword(password)), std::string::npos);
+
+    AccountBook b = Load(&vault);
+    EXPECT_EQ(b.accounts[0].password, password);
+    EXPECT_FALSE(b.accounts[0].password_unreadable);
+    EXPECT_EQ(b.form.password, password);  // the check cycle logs in with it
+    // Saved again unchanged, nothing is written to the vault.
+    const int writes = vault.writes;
+    ASSERT_TRUE(SaveAccountdata(*f.store, b));
+    EXPECT_EQ(vault.writes, writes);
+    EXPECT_EQ(vault.removals, 0);
+}
+
+TEST_F(VaultTest, AVaultOutOfReachAtLoadLosesNothing) {
+    SaveFirst(&vault);
+    // Without a keyring (nullptr), or with one that does not answer.
+    MemoryVault silent;
+    silent.reachable = false;
+    for (PasswordVault* v :
+         {static_cast<PasswordVault*>(nullptr), static_cast<PasswordVault*>(&silent)}) {
+        AccountBook b = Load(v);
+        EXPECT_EQ(b.accounts[0].password, "");
+        EXPECT_TRUE(b.accounts[0].password_unreadable);
+        // The exit writes the accounts back: the reference must survive,
+        // also after the account form was shown and saved.
+        b.SaveShownAccount(0);
+        ASSERT_TRUE(SaveAccountdata(*f.store, b));
+        EXPECT_EQ(Stored("Password Location"), "keyring");
+        EXPECT_EQ(Stored("Password"), "");
+    }
+    EXPECT_EQ(vault.entries.size(), 1u);
+    EXPECT_EQ(Load(&vault).accounts[0].password, password);
+}
+
+TEST_F(VaultTest, AVaultThatRefusesTheWriteLeavesThePasswordScrambledInTheStore) {
+    MemoryVault locked;
+    locked.refuse_writes = true;
+    MemoryVault absent;
+    absent.reachable = false;
+    for (PasswordVault* v :
+         {static_cast<PasswordVault*>(&locked), static_cast<PasswordVault*>(&absent),
+          static_cast<PasswordVault*>(nullptr)}) {
+        SaveFirst(v);
+        EXPECT_EQ(Stored("Password"), ScramblePassword(password));
+        EXPECT_EQ(Stored("Password Location"), "");
+        EXPECT_EQ(Load(nullptr).accounts[0].password, password);
+    }
+    // Where a vault takes it later, the next save moves it there.
+    AccountBook b = Load(&vault);
+    EXPECT_EQ(vault.reads, 0);  // a password in the store needs no vault
+    ASSERT_TRUE(SaveAccountdata(*f.store, b));
+    EXPECT_EQ(Stored("Password"), "");
+    EXPECT_EQ(Stored("Password Location"), "keyring");
+    EXPECT_EQ(vault.entries[MemoryVault::Id(KeyA())], password);
+}
+
+TEST_F(VaultTest, ChangedAccountMovesItsEntryAndAClearedPasswordLeavesTheVault) {
+    SaveFirst(&vault);
+    vault.entries[{2, "b@x.org", "pop.x.org", "b"}] = "other slot";
+    AccountBook b = Load(&vault);
+    b.accounts[0].full_address = "new@x.org";
+    ASSERT_TRUE(SaveAccountdata(*f.store, b));
+    ASSERT_EQ(vault.entries.size(), 2u);
+    EXPECT_EQ(vault.entries[MemoryVault::Id({1, "new@x.org", "pop.x.org", "a"})], password);
+    EXPECT_EQ(Load(&vault).accounts[0].password, password);
+
+    b = Load(&vault);
+    b.accounts[0].password.clear();
+    ASSERT_TRUE(SaveAccountdata(*f.store, b));
+    EXPECT_EQ(Stored("Password Location"), "");
+    EXPECT_EQ(vault.entries.size(), 1u);  // slot 2's entry stays
+    EXPECT_FALSE(Load(&vault).accounts[0].password_unreadable);
+}
+
+TEST_F(VaultTest, OldEntriesGoOnlyAfterTheStoreTookTheNewReference) {
+    SaveFirst(&vault);
+    AccountBook b = Load(&vault);
+    b.accounts[0].full_address = "new@x.org";
+    f.RefuseWritesOf("Password Location");
+    EXPECT_FALSE(SaveAccountdata(*f.store, b));
+    // Whichever key the store now names, its entry is there.
+    EXPECT_EQ(vault.entries.count(MemoryVault::Id(KeyA())), 1u);
+    EXPECT_EQ(Load(&vault).accounts[0].password, password);
+}
+
+TEST_F(VaultTest, StoresWrittenByOtherProgramsKeepWorking) {
+    PrepareAccountSlots(*f.store);
+    WriteSlot(f, 1, "a@x.org", true, "0", "typed in the wizard");
+    // A password written by a program that knows nothing of the keyring wins
+    // over a reference left from before.
+    ASSERT_TRUE(f.store->WriteString(Slot1(), "Password Location", "keyring"));
+    vault.entries[MemoryVault::Id({1, "a@x.org", "pop.a@x.org", "user1"})] = "old";
+    EXPECT_EQ(Load(&vault).accounts[0].password, "typed in the wizard");
+    // A place this program does not know is kept as it is.
+    ASSERT_TRUE(f.store->WriteString(Slot1(), "Password", ""));
+    ASSERT_TRUE(f.store->WriteString(Slot1(), "Password Location", "elsewhere"));
+    AccountBook b = Load(&vault);
+    EXPECT_TRUE(b.accounts[0].password_unreadable);
+    ASSERT_TRUE(SaveAccountdata(*f.store, b));
+    EXPECT_EQ(Stored("Password Location"), "elsewhere");
+}
+
 class FormTest : public ::testing::Test {
   protected:
     StoreFixture f;
@@ -143,23 +325,34 @@ class FormTest : public ::testing::Test {
     void SetUp() override {
         PrepareAccountSlots(*f.store);
         WriteSlot(f, 1, "a@x.org", true, "-1");
-        WriteSlot(f, 2, "b@x.org", false, "");  // unreadable call-client text
+        WriteSlot(f, 2, "b@x.org", false, "");  // nobody chose whether to call
         WriteSlot(f, 3, "c@x.org", true, "False");
         ASSERT_TRUE(GetAccoundata(*f.store, book, f.prompt));
     }
 };
 
-TEST_F(FormTest, ShowingAnAccountFillsOrClearsTheForm) {
+TEST_F(FormTest, ShowingAnAccountFillsTheFormWhateverItsCallClientText) {
     EXPECT_EQ(book.form.full_address, "a@x.org");
     EXPECT_TRUE(book.form.call_client);
-    book.ShowAccount(1, f.prompt);  // "Email Called" empty: nothing to log in with
-    EXPECT_EQ(book.form.full_address, "");
+    // An empty or unreadable "Email Called" only means "don't call": the
+    // account still offers its server, so the check cycle visits it.
+    book.accounts[2].email_called = "maybe";
+    for (int tab : {1, 2}) {
+        SCOPED_TRACE(tab);
+        book.form.call_client = true;
+        book.ShowAccount(tab, f.prompt);
+        EXPECT_EQ(book.form.full_address, tab == 1 ? "b@x.org" : "c@x.org");
+        EXPECT_EQ(book.form.post_office, book.accounts[tab].post_office);
+        EXPECT_EQ(book.form.user, "user" + std::to_string(tab + 1));
+        EXPECT_EQ(book.form.password, "pw");
+        EXPECT_EQ(book.form.emailer, "Thunderbird");
+        EXPECT_FALSE(book.form.call_client);
+        EXPECT_EQ(book.shown_tab, tab);
+    }
+    // A tab without an account shows an empty form.
+    book.accounts.resize(3);
+    book.ShowAccount(7, f.prompt);
     EXPECT_EQ(book.form.post_office, "");
-    EXPECT_EQ(book.form.password, "");
-    book.ShowAccount(2, f.prompt);
-    EXPECT_EQ(book.form.user, "user3");
-    EXPECT_FALSE(book.form.call_client);
-    EXPECT_EQ(book.shown_tab, 2);
 }
 
 TEST_F(FormTest, EditedFormIsOfferedForSavingOnTabChange) {
