@@ -186,13 +186,13 @@ int RunCheck(const std::vector<std::string>& args) {
     }
     config::Options options;
     config::AccountBook book;
-    config::LoadTopics(*store, options, prompt);
+    config::LoadTopicsForCommandLine(*store, options, prompt);
     config::GetBouncingdata(*store, options);
     config::GetAccoundata(*store, book, prompt);
 
     const std::string appPath = GetAppPath();
     ListsModel lists;
-    lists.LoadAtStart(appPath, prompt);
+    lists.LoadAtStart(appPath, prompt, MergeFiles::Keep);  // nothing here saves the lists
     lists.CompleteAllLists();
 
     NullEventPump pump;
