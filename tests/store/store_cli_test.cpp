@@ -105,17 +105,19 @@ TEST(StoreCommand, ImportThenExportGivesTheSameKeysValuesAndKinds) {
     EXPECT_NE(Store({"export"}).out.find(kReg + 12), std::string::npos);
 }
 
+// A command line and what it should give.
+struct CommandCase {
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+};
+
 TEST(StoreCommand, GetSetListDelete) {
     Store({"delete", "HKCU\\Software"});  // the tests of this file share one store
     ASSERT_EQ(Store({"set", kSettings, "Orvel Width", "dword", "-8"}).code, 0);
     ASSERT_EQ(Store({"set", kSettings, "Current Account", "string", "Home"}).code, 0);
     ASSERT_EQ(Store({"set", kSettings, "Hex", "dword", "0x1F"}).code, 0);
-    struct Case {
-        std::vector<std::string> args;
-        int code;
-        std::string out;
-    };
-    const Case cases[] = {
+    const CommandCase cases[] = {
         {{"get", kSettings, "orvel width"}, 0, "-8\n"},
         {{"get", kSettings, "Hex", "dword"}, 0, "31\n"},
         {{"get", kSettings, "Current Account"}, 0, "Home\n"},
@@ -134,7 +136,7 @@ TEST(StoreCommand, GetSetListDelete) {
         {{"frobnicate"}, 2, ""},
         {{}, 2, ""},
     };
-    for (const Case& c : cases) {
+    for (const CommandCase& c : cases) {
         std::string shown;
         for (const auto& a : c.args) shown += a + " ";
         SCOPED_TRACE(shown);
@@ -232,12 +234,7 @@ TEST(StoreCommand, AReadOnlyStoreCanBeRead) {
         if (mode != fs::perms::owner_read)
             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         const Start ro{.store = path, .ordinary_user = true};
-        struct Case {
-            std::vector<std::string> args;
-            int code;
-            std::string out;
-        };
-        const Case cases[] = {
+        const CommandCase cases[] = {
             {{"get", kSettings, "TimeBar"}, 0, "10\n"},
             {{"get", kSettings, "Log file size", "string"}, 0, "250\n"},
             {{"list", kSettings},
@@ -246,7 +243,7 @@ TEST(StoreCommand, AReadOnlyStoreCanBeRead) {
              "\"Message Center Lay-out\"=\"btn\\\"vrt\\\\\"\n"},
             {{"export"}, 0, exported},
         };
-        for (const Case& c : cases) {
+        for (const CommandCase& c : cases) {
             SCOPED_TRACE(c.args[0]);
             const Result r = Check(c.args, {}, ro);
             EXPECT_EQ(r.code, c.code) << r.err;
