@@ -8,6 +8,7 @@
 // and given the verdict score of the first message of a check; one JSON
 // object per file is printed on its own line.
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <iterator>
@@ -24,8 +25,8 @@
 #include "cli/json_text.hpp"
 #include "config/options_io.hpp"
 #include "lists/lists.hpp"
-#include "platform/safe_file.hpp"
 #include "platform/paths.hpp"
+#include "platform/safe_file.hpp"
 #include "platform/scripted_prompt.hpp"
 #include "store/settings_store.hpp"
 
@@ -129,7 +130,11 @@ Json Describe(const std::string& file, const TTavMsg& m, int16_t analysis_percen
 }
 
 void ReportShownTexts(const ScriptedPrompt& prompt) {
-    for (const auto& s : prompt.shown) std::cerr << "orvel-check analyze: " << s.text << "\n";
+    for (const auto& shown : prompt.shown) {
+        std::string text = shown.text;
+        std::replace(text.begin(), text.end(), '\r', '\n');  // message boxes break lines with CR
+        std::cerr << "orvel-check analyze: " << text << "\n";
+    }
 }
 
 }  // namespace
@@ -144,16 +149,20 @@ int RunAnalyze(const std::vector<std::string>& args) {
     config::Options options;
     std::string store_error;
     if (auto store = store::SettingsStore::OpenDefault(&store_error)) {
-        config::LoadTopics(*store, options, prompt);
+        config::LoadTopicsForCommandLine(*store, options, prompt);
         config::GetBouncingdata(*store, options);
     } else {
         std::cerr << "orvel-check analyze: settings store not available (" << store_error
                   << "); using the initial settings\n";
     }
 
+    // The lists as orvel has them, merge files included; the files stay for
+    // orvel, since nothing here saves the lists.
     ListsModel lists;
-    lists.LoadAtStart(GetAppPath(), prompt);
+    lists.LoadAtStart(GetAppPath(), prompt, MergeFiles::Keep);
     lists.CompleteAllLists();
+    for (const std::string& problem : lists.LoadProblems())
+        std::cerr << "orvel-check analyze: cannot read " << problem << "\n";
     ReportShownTexts(prompt);
 
     AnalysisSettings settings = SettingsFromOptions(options);
@@ -168,8 +177,10 @@ int RunAnalyze(const std::vector<std::string>& args) {
     int status = 0;
     for (const std::string& file : a.files) {
         std::string bytes;
-        if (!ReadWholeFile(file, bytes)) {
-            std::cerr << "orvel-check analyze: cannot read " << file << "\n";
+        FileError error;
+        if (!ReadWholeFile(file, bytes, &error)) {
+            std::cerr << "orvel-check analyze: cannot read " << file << ": " << error.Text()
+                      << "\n";
             status = 1;
             continue;
         }

@@ -84,8 +84,9 @@ int RunParse(const std::vector<std::string>& args) {
     int status = 0;
     for (const std::string& file : files) {
         std::string bytes;
-        if (!ReadWholeFile(file, bytes)) {
-            std::cerr << "orvel-check parse: cannot read " << file << "\n";
+        FileError error;
+        if (!ReadWholeFile(file, bytes, &error)) {
+            std::cerr << "orvel-check parse: cannot read " << file << ": " << error.Text() << "\n";
             status = 1;
             continue;
         }

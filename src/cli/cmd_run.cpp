@@ -190,13 +190,13 @@ int RunCheck(const std::vector<std::string>& args) {
     // Passwords that orvel or `account` put into the desktop's keyring.
     const auto keyring = config::OpenDesktopKeyring();
     book.vault = keyring.get();
-    config::LoadTopics(*store, options, prompt);
+    config::LoadTopicsForCommandLine(*store, options, prompt);
     config::GetBouncingdata(*store, options);
     config::GetAccoundata(*store, book, prompt);
 
     const std::string appPath = GetAppPath();
     ListsModel lists;
-    lists.LoadAtStart(appPath, prompt);
+    lists.LoadAtStart(appPath, prompt, MergeFiles::Keep);  // nothing here saves the lists
     lists.CompleteAllLists();
 
     NullEventPump pump;

@@ -35,9 +35,19 @@ constexpr const char* kUsage =
     "       orvel-check store export [KEY]\n"
     "       orvel-check store import FILE|-\n";
 
-int Usage() {
+// A usage error names what was wrong before the usage lines.
+int Usage(const std::string& why = {}) {
+    if (!why.empty()) std::cerr << "orvel-check store: " << why << "\n";
     std::cerr << kUsage;
     return 2;
+}
+
+int WrongCount(const std::vector<std::string>& a) {
+    return Usage("wrong number of arguments for '" + a[0] + "'");
+}
+
+int UnknownKind(const std::string& kind) {
+    return Usage("unknown kind '" + kind + "' (string or dword)");
 }
 
 int Error(const std::string& text) {
@@ -91,7 +101,7 @@ std::unique_ptr<SettingsStore> OpenStore() {
 }
 
 int Get(SettingsStore& s, const std::vector<std::string>& a) {
-    if (a.size() < 3 || a.size() > 4) return Usage();
+    if (a.size() < 3 || a.size() > 4) return WrongCount(a);
     const KeyPath k = ParseKey(a[1]);
     const std::string name = ValueName(a[2]);
     const auto key = s.OpenKey(k.root, k.path, false);
@@ -110,7 +120,7 @@ int Get(SettingsStore& s, const std::vector<std::string>& a) {
             std::cout << *t << "\n";
             return 0;
         }
-        return Usage();
+        return UnknownKind(a[3]);
     }
     const auto v = s.GetValue(*key, name);
     if (!v) return Error("no value \"" + a[2] + "\" in " + k.shown);
@@ -122,7 +132,7 @@ int Get(SettingsStore& s, const std::vector<std::string>& a) {
 }
 
 int Set(SettingsStore& s, const std::vector<std::string>& a) {
-    if (a.size() != 5) return Usage();
+    if (a.size() != 5) return WrongCount(a);
     const KeyPath k = ParseKey(a[1]);
     store::Value v;
     v.name = ValueName(a[2]);
@@ -134,7 +144,7 @@ int Set(SettingsStore& s, const std::vector<std::string>& a) {
         v.kind = store::ValueKind::Dword;
         v.dword = *n;
     } else {
-        return Usage();
+        return UnknownKind(a[3]);
     }
     const auto key = s.OpenKey(k.root, k.path, true);
     if (!key || !s.WriteValue(*key, v)) return Error("cannot write: " + s.LastError());
@@ -142,7 +152,7 @@ int Set(SettingsStore& s, const std::vector<std::string>& a) {
 }
 
 int List(SettingsStore& s, const std::vector<std::string>& a) {
-    if (a.size() != 2) return Usage();
+    if (a.size() != 2) return WrongCount(a);
     const KeyPath k = ParseKey(a[1]);
     const auto key = s.OpenKey(k.root, k.path, false);
     if (!key) return Error("no key " + k.shown);
@@ -153,13 +163,14 @@ int List(SettingsStore& s, const std::vector<std::string>& a) {
 }
 
 int Delete(SettingsStore& s, const std::vector<std::string>& a) {
-    if (a.size() < 2 || a.size() > 3) return Usage();
+    if (a.size() < 2 || a.size() > 3) return WrongCount(a);
     const KeyPath k = ParseKey(a[1]);
     const auto key = s.OpenKey(k.root, k.path, false);
     if (!key) return Error("no key " + k.shown);
     if (a.size() == 3) {
-        if (!s.DeleteValue(*key, ValueName(a[2])))
+        if (!s.GetValue(*key, ValueName(a[2])))
             return Error("no value \"" + a[2] + "\" in " + k.shown);
+        if (!s.DeleteValue(*key, ValueName(a[2]))) return Error("cannot delete: " + s.LastError());
         return 0;
     }
     if (store::SplitKeyPath(k.path).empty()) return Error("a root cannot be deleted");
@@ -168,7 +179,7 @@ int Delete(SettingsStore& s, const std::vector<std::string>& a) {
 }
 
 int Export(SettingsStore& s, const std::vector<std::string>& a) {
-    if (a.size() > 2) return Usage();
+    if (a.size() > 2) return WrongCount(a);
     std::string text;
     if (a.size() == 2) {
         const KeyPath k = ParseKey(a[1]);
@@ -183,12 +194,14 @@ int Export(SettingsStore& s, const std::vector<std::string>& a) {
 }
 
 int Import(SettingsStore& s, const std::vector<std::string>& a) {
-    if (a.size() != 2) return Usage();
+    if (a.size() != 2) return WrongCount(a);
     std::string bytes;
     if (a[1] == "-") {
         bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
     } else {
-        if (!ReadWholeFile(a[1], bytes)) return Error("cannot read " + a[1]);
+        FileError error;
+        if (!ReadWholeFile(a[1], bytes, &error))
+            return Error("cannot read " + a[1] + ": " + error.Text());
     }
     const auto r = store::ImportReg(s, bytes);
     for (const auto& w : r.warnings) std::cerr << "orvel-check store: " << w << "\n";
@@ -203,7 +216,7 @@ int Import(SettingsStore& s, const std::vector<std::string>& a) {
 }  // namespace
 
 int RunStore(const std::vector<std::string>& args) {
-    if (args.empty()) return Usage();
+    if (args.empty()) return Usage("no subcommand given");
     const std::string& verb = args[0];
     int (*run)(SettingsStore&, const std::vector<std::string>&) = nullptr;
     if (verb == "get")
@@ -219,7 +232,7 @@ int RunStore(const std::vector<std::string>& args) {
     else if (verb == "import")
         run = Import;
     else
-        return Usage();
+        return Usage("unknown subcommand '" + verb + "'");
     auto s = OpenStore();
     if (!s) return 1;
     return run(*s, args);

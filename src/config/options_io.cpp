@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <functional>
 #include <variant>
 
 #include "config/autostart.hpp"
@@ -173,6 +174,9 @@ const char* const kSaveOrder[] = {
     "Delete Unticked Interactive",
 };
 
+static_assert(std::size(kTopicItems) + std::size(kFilterOptionItems) + 1 + std::size(kLoadOrder) ==
+              kTopicsValues);
+
 const Entry& Find(std::string_view name) {
     for (const Entry& e : kSettings)
         if (name == e.name) return e;
@@ -264,70 +268,139 @@ void Applied(const Options& o, std::string_view name) {
     if (o.on_value_applied) o.on_value_applied(name);
 }
 
-bool LoadList(SettingsStore& store, Key key, CheckList& list, const Options& o) {
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        const auto v = store.ReadBool(key, list.Item(i));
-        if (!v) return false;
-        list.SetTicked(i, *v);
-        Applied(o, list.Item(i));
-    }
-    return true;
+// One value: applied when the store holds it in its kind; an absent value or
+// one of another kind leaves the model's state as it is and is noted.
+void ReadOne(SettingsStore& store, Key key, const Entry& e, Options& o, SettingsLoad& load) {
+    if (!store.GetValue(key, e.name))
+        load.absent.emplace_back(e.name);
+    else if (!ReadEntry(store, key, e, o))
+        load.unreadable.emplace_back(e.name);
 }
 
-bool ReadSettings(SettingsStore& store, Options& o) {
-    const auto key = store.OpenKey(store::Root::CurrentUser, kSettingsKey, true);
-    if (!key) return false;
-    if (!ReadEntry(store, *key, Find("TimeBar"), o)) return false;
-    // The time slider only goes from 1 to 60 minutes.
-    o.settings.time_bar = std::clamp(o.settings.time_bar, 1, 60);
-    Applied(o, "TimeBar");
-    bool layout_pending = false;
-    for (const char* name : kLoadOrder) {
-        if (!ReadEntry(store, *key, Find(name), o)) return false;
-        // The list arrangement is read here but applied after the next value.
-        if (std::string_view(name) == "Message Center Lay-out") {
-            layout_pending = true;
+void ReadList(SettingsStore& store, std::optional<Key> key, CheckList& list, Options& o,
+              SettingsLoad& load) {
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const std::string& name = list.Item(i);
+        if (!key || !store.GetValue(*key, name)) {
+            load.absent.push_back(name);
             continue;
         }
+        const auto v = store.ReadBool(*key, name);
+        if (!v) {
+            load.unreadable.push_back(name);
+            continue;
+        }
+        list.SetTicked(i, *v);
         Applied(o, name);
+    }
+}
+
+void ReadSettings(SettingsStore& store, Options& o, SettingsLoad& load) {
+    const auto key = store.OpenKey(store::Root::CurrentUser, kSettingsKey, false);
+    auto read = [&](const char* name) {
+        const std::size_t before = load.absent.size() + load.unreadable.size();
+        if (key)
+            ReadOne(store, *key, Find(name), o, load);
+        else
+            load.absent.emplace_back(name);
+        return load.absent.size() + load.unreadable.size() == before;
+    };
+    if (read("TimeBar")) {
+        // The time slider only goes from 1 to 60 minutes.
+        o.settings.time_bar = std::clamp(o.settings.time_bar, 1, 60);
+        Applied(o, "TimeBar");
+    }
+    bool layout_pending = false;
+    for (const char* name : kLoadOrder) {
+        const bool applied = read(name);
+        // The list arrangement is read here but applied after the next value.
+        if (std::string_view(name) == "Message Center Lay-out") {
+            layout_pending = applied;
+            continue;
+        }
+        if (applied) Applied(o, name);
         if (layout_pending) {
             Applied(o, "Message Center Lay-out");
             layout_pending = false;
         }
     }
-    return true;
+}
+
+// Writes the Topics and Settings values that `which` accepts, in the saving
+// order, in one transaction. On a failure the values already written are
+// kept, as a registry would keep them, and nothing after it is written.
+bool WriteTopics(SettingsStore& store, const Options& options, std::string_view current_account,
+                 const std::function<bool(std::string_view)>& which) {
+    SettingsStore::Batch batch(store);
+    const auto topics = store.OpenKey(store::Root::CurrentUser, kTopicsKey, true);
+    if (!batch.Ok() || !topics) return false;
+    auto finish = [&](bool ok) { return batch.Commit() && ok; };
+    for (const CheckList* list : {&options.topics, &options.filter_options})
+        for (std::size_t i = 0; i < list->Count(); ++i)
+            if (which(list->Item(i)) && !store.WriteBool(*topics, list->Item(i), list->Ticked(i)))
+                return finish(false);
+    const auto settings = store.OpenKey(store::Root::CurrentUser, kSettingsKey, true);
+    if (!settings) return finish(false);
+    auto write = [&](const char* name) {
+        return !which(name) || WriteEntry(store, *settings, Find(name), options, current_account);
+    };
+    if (!write("TimeBar")) return finish(false);
+    for (const char* name : kSaveOrder)
+        if (!write(name)) return finish(false);
+    return finish(true);
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& n : names) text += (text.empty() ? "\"" : ", \"") + n + "\"";
+    return text;
 }
 
 }  // namespace
 
+SettingsLoad ReadTopics(SettingsStore& store, Options& options) {
+    SettingsLoad load;
+    const auto topics = store.OpenKey(store::Root::CurrentUser, kTopicsKey, false);
+    ReadList(store, topics, options.topics, options, load);
+    ReadList(store, topics, options.filter_options, options, load);
+    ReadSettings(store, options, load);
+    return load;
+}
+
 bool LoadTopics(SettingsStore& store, Options& options, Prompt& prompt) {
-    const auto topics = store.OpenKey(store::Root::CurrentUser, kTopicsKey, true);
-    if (!topics) return false;
-    const bool complete = LoadList(store, *topics, options.topics, options) &&
-                          LoadList(store, *topics, options.filter_options, options) &&
-                          ReadSettings(store, options);
-    if (!complete) prompt.Message(kSettingsMissingMessage);
-    return complete;
+    const SettingsLoad load = ReadTopics(store, options);
+    if (!load.Complete()) prompt.Message(kSettingsMissingMessage);
+    return load.Complete();
+}
+
+bool LoadTopicsForCommandLine(SettingsStore& store, Options& options, Prompt& prompt) {
+    const SettingsLoad load = ReadTopics(store, options);
+    if (load.Complete()) return true;
+    std::string text;
+    if (!load.absent.empty()) {
+        // The command line has no exit that regenerates the values, so they
+        // are written now, once, as the values this run uses.
+        auto absent = [&](std::string_view name) {
+            return std::find(load.absent.begin(), load.absent.end(), name) != load.absent.end();
+        };
+        const bool written = WriteTopics(store, options, {}, absent);
+        text = "The settings store " + store.Path() + " held no value for " +
+               std::to_string(load.absent.size()) + " of the " + std::to_string(kTopicsValues) +
+               " settings; their initial values are used";
+        text += written ? " and have been written to it.\r"
+                        : " (they could not be written to it: " + store.LastError() + ").\r";
+    }
+    if (!load.unreadable.empty())
+        text += "Stored as the wrong kind, and so left at their initial values: " +
+                NameList(load.unreadable) + ".\r";
+    text += kCommandLineSettingsHelp;
+    prompt.Message(text);
+    return false;
 }
 
 bool SaveTopics(SettingsStore& store, const Options& options, std::string_view current_account) {
-    SettingsStore::Batch batch(store);
-    const auto topics = store.OpenKey(store::Root::CurrentUser, kTopicsKey, true);
-    if (!batch.Ok() || !topics) return false;
-    // On a failure the values already written are kept, as a registry would:
-    // the batch commits whatever got in.
-    auto finish = [&](bool ok) { return batch.Commit() && ok; };
-    for (const CheckList* list : {&options.topics, &options.filter_options})
-        for (std::size_t i = 0; i < list->Count(); ++i)
-            if (!store.WriteBool(*topics, list->Item(i), list->Ticked(i))) return finish(false);
-    const auto settings = store.OpenKey(store::Root::CurrentUser, kSettingsKey, true);
-    if (!settings) return finish(false);
-    if (!WriteEntry(store, *settings, Find("TimeBar"), options, current_account))
-        return finish(false);
-    for (const char* name : kSaveOrder)
-        if (!WriteEntry(store, *settings, Find(name), options, current_account))
-            return finish(false);
-    if (!finish(true)) return false;
+    if (!WriteTopics(store, options, current_account, [](std::string_view) { return true; }))
+        return false;
     // Written at every save while ticked and never removed here: the next
     // start removes it, so it acts once, like the run-once entry it replaces.
     // A desktop without a writable autostart folder is no reason to fail the save.

@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/safe_file.hpp"
-
 namespace orvel {
 namespace fs = std::filesystem;
 
@@ -17,9 +15,9 @@ StringList ParseListText(std::string_view bytes) {
 
 std::string ListText(const StringList& entries) { return JoinLines(entries); }
 
-bool ReadListFile(const std::string& path, StringList& out) {
+bool ReadListFile(const std::string& path, StringList& out, FileError* error) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
+    if (!ReadWholeFile(path, bytes, error)) return false;
     out = ParseListText(bytes);
     return true;
 }

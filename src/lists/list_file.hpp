@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/text.hpp"
+#include "platform/safe_file.hpp"
 
 namespace orvel {
 
@@ -20,8 +21,8 @@ StringList ParseListText(std::string_view bytes);
 std::string ListText(const StringList& entries);
 
 // Reads a list file. False (and `out` untouched) when the file is missing or
-// cannot be read.
-bool ReadListFile(const std::string& path, StringList& out);
+// cannot be read, with the reason in `error` when given.
+bool ReadListFile(const std::string& path, StringList& out, FileError* error = nullptr);
 
 // Writes a list file so that a crash or a full disk never leaves a half-written
 // list: the entries go to a fresh temporary file in the same folder, which then

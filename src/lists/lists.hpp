@@ -58,6 +58,17 @@ inline constexpr std::string_view kAddTectFile = "AddTect.orvel";
 inline constexpr std::string_view kSpammersFile = "spammers.orvel";
 inline constexpr std::string_view kNewslettersFile = "newsletters.orvel";
 
+// What a start-up load does with the merge files "AddBid.orvel" and "AddTect.orvel".
+enum class MergeFiles {
+    // orvel: the entries are merged, the list file is written at once, and
+    // only then is the merge file deleted, so no moment exists in which the
+    // entries are in neither file.
+    Consume,
+    // Commands that never save the lists: the entries are merged in memory
+    // and the merge files stay for the program.
+    Keep,
+};
+
 // The load failure message: two lines separated by a carriage return.
 inline constexpr std::string_view kLoadFailureMessage =
     "Can't load thesaurus! Can't work!\rPlease reinstall Brennix' Orvel Guard!";
@@ -98,25 +109,39 @@ class ListsModel {
 
     // ---- Loading and saving ------------------------------------------------
 
-    // The start-up load, in this order; the first failure ends it:
+    // The start-up load. Every file and dictionary is read on its own, in
+    // this order, so one that cannot be read costs only its own list:
     //  1. the four personal list files replace the lists' contents;
     //  2. "AddBid.orvel" / "AddTect.orvel", when present, are merged into the
-    //     override-forbid / override-protect list and deleted (failures here are
-    //     ignored and leave the file for the next start);
+    //     override-forbid / override-protect list (see MergeFiles); a merge
+    //     file that cannot be read, or whose list could not be read, stays
+    //     for the next start;
     //  3. dictionaries Adult, Internet, Health, Bargains, Finance from `resources`;
     //  4. "spammers.orvel", then "newsletters.orvel";
     //  5. the Junk dictionary.
-    // On failure shows kLoadFailureMessage through `prompt` once and returns
-    // false; what was read keeps its new content, the rest its initial content.
-    // `folder` ends with "/" (normally GetAppPath()).
+    // When anything of 1, 3, 4 or 5 failed, shows kLoadFailureMessage through
+    // `prompt` once and returns false; a list that was not read keeps its
+    // initial content. `folder` ends with "/" (normally GetAppPath()).
     bool LoadAtStart(const std::string& folder, Prompt& prompt,
+                     MergeFiles merge = MergeFiles::Consume,
                      const ResourceSet& resources = EmbeddedResources());
 
+    // What the last LoadAtStart could not read, one text per file or
+    // resource, with the reason ("/p/Forbidden.orvel: permission denied").
+    const StringList& LoadProblems() const { return loadProblems_; }
+
+    // True when the list's file exists but could not be read at start: the
+    // list shows its initial entries, and SaveAtExit leaves the user's file
+    // alone unless the list has been changed since.
+    bool HeldBack(PersonalList l) const { return heldBack_[Idx(l)]; }
+
     // Writes the four personal lists, forbidden, protected, override-forbid,
-    // override-protect, each in its list order. Stops at the first file that
-    // cannot be written and returns false with its path in `failedPath`; the
-    // exit sequence then stops there.
-    bool SaveAtExit(const std::string& folder, std::string* failedPath = nullptr) const;
+    // override-protect, each in its list order, leaving out the held-back
+    // ones. A file that cannot be written does not stop the others; the
+    // first one's path goes to `failedPath`, and the result is false. Once
+    // every list is written, the merge files a MergeFiles::Keep load merged
+    // are deleted (when they still hold what was merged).
+    bool SaveAtExit(const std::string& folder, std::string* failedPath = nullptr);
 
     // Expands the Adult dictionary (called once, later in start-up).
     void CompleteAllLists();
@@ -187,10 +212,23 @@ class ListsModel {
     void SetEntries(PersonalList l, const StringList& entries);
 
   private:
+    // A merge file merged in memory only, as it was read.
+    struct PendingMerge {
+        std::string path;
+        std::string bytes;
+    };
+
     static int Idx(PersonalList l) { return static_cast<int>(l); }
     void Touch() { ++revision_; }
+    // A change of a personal list: it will be saved, even when held back.
+    void Edited(PersonalList l);
+    void Fill(PersonalList l, const StringList& entries);
     bool Holds(PersonalList l, std::string_view s) const;
-    void MergeFile(const std::string& folder, std::string_view name, PersonalList target);
+    bool ReadList(const std::string& folder, std::string_view name, StringList& out,
+                  bool* heldBack = nullptr);
+    void MergeFile(const std::string& folder, std::string_view name, PersonalList target,
+                   MergeFiles mode);
+    void DeletePendingMerges();
 
     std::array<SortedStringList, 4> personal_;
     std::array<StringList, 6> dictionaries_;
@@ -199,6 +237,9 @@ class ListsModel {
     std::array<std::string, 4> captions_;
     std::function<void()> countersListener_;
     std::uint64_t revision_ = 0;
+    std::array<bool, 4> heldBack_{};
+    StringList loadProblems_;
+    std::vector<PendingMerge> pendingMerges_;
 };
 
 }  // namespace orvel

@@ -5,6 +5,7 @@
 #include "lists/lists.hpp"
 #include "lists/scramble.hpp"
 #include "platform/prompt.hpp"
+#include "platform/safe_file.hpp"
 
 namespace orvel {
 namespace fs = std::filesystem;
@@ -79,14 +80,24 @@ ListsModel::ListsModel()
                 SortedStringList(SortedStringList::Duplicates::Accept)},
       captions_{" Current FORBIDDEN words ", " Current PROTECTED words ", " OVERRIDE forbid ",
                 " OVERRIDE protect "} {
-    for (PersonalList l : kPersonalLists) SetEntries(l, DefaultEntries(l));
+    for (PersonalList l : kPersonalLists) Fill(l, DefaultEntries(l));
 }
 
-void ListsModel::SetEntries(PersonalList l, const StringList& entries) {
+void ListsModel::Fill(PersonalList l, const StringList& entries) {
     SortedStringList& list = personal_[Idx(l)];
     list.Clear();
     for (const auto& e : entries) list.Add(e);
     Touch();
+}
+
+void ListsModel::SetEntries(PersonalList l, const StringList& entries) {
+    Fill(l, entries);
+    Edited(l);
+}
+
+void ListsModel::Edited(PersonalList l) {
+    Touch();
+    heldBack_[Idx(l)] = false;
 }
 
 bool ListsModel::LoadListFromResource(std::string_view name, SortedStringList& target,
@@ -97,68 +108,123 @@ bool ListsModel::LoadListFromResource(std::string_view name, SortedStringList& t
     return true;
 }
 
-void ListsModel::MergeFile(const std::string& folder, std::string_view name, PersonalList target) {
-    std::error_code ec;
+bool ListsModel::ReadList(const std::string& folder, std::string_view name, StringList& out,
+                          bool* heldBack) {
     const std::string path = ResolveListFile(folder, name);
-    if (!fs::exists(path, ec)) return;
-    StringList raw;
-    if (!ReadListFile(path, raw)) return;
+    FileError error;
+    if (ReadListFile(path, out, &error)) return true;
+    loadProblems_.push_back(path + ": " + error.Text());
+    // A missing file loses nothing when the exit writes the list; a file that
+    // is there but unreadable holds the user's entries and must be kept.
+    if (heldBack) *heldBack = !error.Missing();
+    return false;
+}
+
+void ListsModel::MergeFile(const std::string& folder, std::string_view name, PersonalList target,
+                           MergeFiles mode) {
+    const std::string path = ResolveListFile(folder, name);
+    std::string bytes;
+    FileError error;
+    if (!ReadWholeFile(path, bytes, &error)) {
+        if (!error.Missing()) loadProblems_.push_back(path + ": " + error.Text());
+        return;
+    }
+    // Merged into a list whose own file could not be read, the entries would
+    // be saved over that file; they wait for a start that can read it.
+    if (HeldBack(target)) return;
     SortedStringList merged(SortedStringList::Duplicates::Ignore);
-    for (const auto& e : raw) merged.Add(e);
-    // The file goes first: a merge file that cannot be deleted would otherwise be
-    // merged again at every start, adding its entries once more each time.
-    if (!fs::remove(path, ec) || ec) return;
-    for (const auto& e : merged) personal_[Idx(target)].Add(e);
+    for (const auto& e : ParseListText(bytes)) merged.Add(e);
+    SortedStringList& list = personal_[Idx(target)];
+    const SortedStringList before = list;
+    for (const auto& e : merged) list.Add(e);
+    Touch();
+    if (mode == MergeFiles::Keep) {
+        pendingMerges_.push_back({path, std::move(bytes)});
+        return;
+    }
+    const std::string listPath = ResolveListFile(folder, PersonalListFileName(target));
+    std::error_code ec;
+    if (WriteListFile(listPath, list.Lines())) {
+        if (fs::remove(path, ec) && !ec) return;
+        // The merge file stays, so the list must not keep its entries: the
+        // next start would add them a second time.
+        WriteListFile(listPath, before.Lines());
+    }
+    loadProblems_.push_back(path + ": not merged, its list file cannot be written");
+    list = before;
     Touch();
 }
 
-bool ListsModel::LoadAtStart(const std::string& folder, Prompt& prompt,
+bool ListsModel::LoadAtStart(const std::string& folder, Prompt& prompt, MergeFiles merge,
                              const ResourceSet& resources) {
+    loadProblems_.clear();
+    pendingMerges_.clear();
+    heldBack_ = {};
+    bool ok = true;
     auto loadDictionary = [&](Topic t) {
         SortedStringList dict(SortedStringList::Duplicates::Ignore);
-        if (!LoadListFromResource(TopicResourceName(t), dict, resources)) return false;
-        dictionaries_[static_cast<int>(t)] = dict.Lines();
-        return true;
-    };
-    auto sequence = [&]() {
-        for (PersonalList l : kPersonalLists) {
-            StringList entries;
-            if (!ReadListFile(ResolveListFile(folder, PersonalListFileName(l)), entries))
-                return false;
-            SetEntries(l, entries);
+        if (!LoadListFromResource(TopicResourceName(t), dict, resources)) {
+            loadProblems_.push_back("built-in dictionary " + std::string(TopicResourceName(t)) +
+                                    ": missing");
+            ok = false;
+            return;
         }
-        MergeFile(folder, kAddBidFile, PersonalList::Overbid);
-        MergeFile(folder, kAddTectFile, PersonalList::Overtect);
-        for (Topic t :
-             {Topic::Adult, Topic::Internet, Topic::Health, Topic::Bargains, Topic::Finance})
-            if (!loadDictionary(t)) return false;
+        dictionaries_[static_cast<int>(t)] = dict.Lines();
+    };
+    for (PersonalList l : kPersonalLists) {
+        StringList entries;
+        if (ReadList(folder, PersonalListFileName(l), entries, &heldBack_[Idx(l)]))
+            Fill(l, entries);
+        else
+            ok = false;
+    }
+    MergeFile(folder, kAddBidFile, PersonalList::Overbid, merge);
+    MergeFile(folder, kAddTectFile, PersonalList::Overtect, merge);
+    for (Topic t : {Topic::Adult, Topic::Internet, Topic::Health, Topic::Bargains, Topic::Finance})
+        loadDictionary(t);
 
-        StringList raw;
-        if (!ReadListFile(ResolveListFile(folder, kSpammersFile), raw)) return false;
+    StringList raw;
+    if (ReadList(folder, kSpammersFile, raw)) {
         SortedStringList spammers(SortedStringList::Duplicates::Ignore);
         for (const auto& e : raw) spammers.Add(e);
         spammers_ = spammers.Lines();
-
-        if (!ReadListFile(ResolveListFile(folder, kNewslettersFile), raw)) return false;
+    } else {
+        ok = false;
+    }
+    raw.clear();
+    if (ReadList(folder, kNewslettersFile, raw))
         newsletters_ = std::move(raw);
+    else
+        ok = false;
 
-        return loadDictionary(Topic::Junk);
-    };
-    const bool ok = sequence();
+    loadDictionary(Topic::Junk);
     Touch();
     if (!ok) prompt.Message(std::string(kLoadFailureMessage));
     return ok;
 }
 
-bool ListsModel::SaveAtExit(const std::string& folder, std::string* failedPath) const {
+bool ListsModel::SaveAtExit(const std::string& folder, std::string* failedPath) {
+    bool ok = true;
     for (PersonalList l : kPersonalLists) {
+        if (HeldBack(l)) continue;
         const std::string path = ResolveListFile(folder, PersonalListFileName(l));
         if (!WriteListFile(path, Entries(l))) {
-            if (failedPath) *failedPath = path;
-            return false;
+            if (ok && failedPath) *failedPath = path;
+            ok = false;
         }
     }
-    return true;
+    if (ok) DeletePendingMerges();
+    return ok;
+}
+
+void ListsModel::DeletePendingMerges() {
+    for (const PendingMerge& m : pendingMerges_) {
+        // Only what was merged: entries added to the file since then stay in it.
+        std::string now;
+        std::error_code ec;
+        if (ReadWholeFile(m.path, now) && now == m.bytes) fs::remove(m.path, ec);
+    }
+    pendingMerges_.clear();
 }
 
 void ListsModel::CompleteAllLists() {
@@ -185,7 +251,7 @@ bool ListsModel::AddFromTextBox(PersonalList target, std::string_view boxText) {
     if (!boxText.empty()) {
         if (Holds(target, boxText)) return false;
         personal_[Idx(target)].Add(boxText);
-        Touch();
+        Edited(target);
         added = true;
     }
     UpdateListNbs();
@@ -199,7 +265,7 @@ bool ListsModel::AddFromRulePanel(RuleButton button, std::string_view boxText,
     bool added = false;
     if (!Holds(target, text)) {
         personal_[Idx(target)].Add(text);
-        Touch();
+        Edited(target);
         added = true;
     }
     UpdateListNbs();
@@ -215,7 +281,7 @@ bool ListsModel::AddSelection(PersonalList target, std::string_view selection) {
         line += (c == '\n') ? ' ' : c;
     }
     personal_[Idx(target)].Add(line);
-    Touch();
+    Edited(target);
     UpdateListNbs();
     return true;
 }
@@ -236,7 +302,7 @@ void ListsModel::RemoveSelected(PersonalList list, const std::vector<std::size_t
     SortedStringList& entries = personal_[Idx(list)];
     const auto indices = CleanSelection(selected, entries.Count());
     for (auto it = indices.rbegin(); it != indices.rend(); ++it) entries.Delete(*it);
-    if (!indices.empty()) Touch();
+    if (!indices.empty()) Edited(list);
     UpdateListNbs();
 }
 
@@ -258,7 +324,10 @@ std::vector<std::size_t> ListsModel::DropEntries(PersonalList source, PersonalLi
             moved.push_back(*it);
         }
     }
-    if (!moved.empty()) Touch();
+    if (!moved.empty()) {
+        Edited(source);
+        Edited(target);
+    }
     UpdateListNbs();
     // Entries that stayed shift up by the number of moved entries above them.
     std::vector<std::size_t> result;

@@ -62,14 +62,24 @@ bool EnsureFolder(const std::string& path, std::string* error) {
 
 // The file is created by us, 0600, before SQLite sees it: SQLite would make
 // it with the umask's permissions, and the store holds account passwords.
-bool EnsureFile(const std::string& path, std::string* error) {
+// Returns 0, or the errno of the failed open.
+int EnsureFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (fd < 0) return errno;
     ::close(fd);
-    return true;
+    return 0;
+}
+
+// A store whose file or folder we may not write is still worth reading: the
+// settings can be looked at and a check can run, only nothing is saved.
+// SQLite needs the folder too, for the journal of each write.
+bool MayOnlyRead(const std::string& path, int open_error) {
+    // With the rights this process has, not those of whoever started it.
+    auto may = [](const std::string& p, int mode) {
+        return ::faccessat(AT_FDCWD, p.empty() ? "." : p.c_str(), mode, AT_EACCESS) == 0;
+    };
+    if (open_error == EACCES || open_error == EPERM || open_error == EROFS) return may(path, R_OK);
+    return open_error == 0 && !may(std::filesystem::path(path).parent_path().string(), W_OK);
 }
 
 }  // namespace
@@ -144,32 +154,42 @@ class SettingsStore::Statement {
 };
 
 std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std::string* error) {
-    if (!EnsureFolder(path, error) || !EnsureFile(path, error)) return nullptr;
+    if (!EnsureFolder(path, error)) return nullptr;
+    const int open_error = EnsureFile(path);
+    const bool read_only = MayOnlyRead(path, open_error);
+    if (open_error != 0 && !read_only) {
+        if (error) *error = "cannot open " + path + ": " + std::strerror(open_error);
+        return nullptr;
+    }
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int flags =
+        (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (error) *error = path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
         return nullptr;
     }
     std::unique_ptr<SettingsStore> store(new SettingsStore(db, path));
+    store->read_only_ = read_only;
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
-    // WAL lets readers go on while another program saves; a full sync per
-    // commit keeps the last save even across a power cut.
-    const bool ready = store->Exec("PRAGMA foreign_keys=ON") &&
-                       store->Exec("PRAGMA journal_mode=WAL") &&
-                       store->Exec("PRAGMA synchronous=FULL");
+    // A full sync per commit keeps the last save even across a power cut.
+    // The rollback journal, not WAL: a WAL store cannot be read from a
+    // folder we may not write, and reading a read-only WAL store leaves
+    // read-only side files behind that stop every later save.
+    std::int64_t version = -1;
+    bool ready = store->Exec("PRAGMA foreign_keys=ON") && store->Exec("PRAGMA synchronous=FULL");
+    if (ready) {
+        Statement s(*store, "PRAGMA user_version");  // reads the file's header
+        ready = s.Step() == SQLITE_ROW;
+        if (ready) version = s.Int(0);
+    }
     if (!ready) {
         if (error) *error = path + ": not a settings store (" + store->error_ + ")";
         return nullptr;
     }
-    std::int64_t version = 0;
-    {
-        Statement s(*store, "PRAGMA user_version");
-        if (s.Step() == SQLITE_ROW) version = s.Int(0);
-    }
+    if (!read_only) store->LeaveWal();
     if (version > kSchemaVersion) {
         if (error) *error = path + ": made by a newer version of the program";
         return nullptr;
@@ -183,6 +203,19 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std:
         }
     }
     return store;
+}
+
+// Stores made by earlier versions were kept in WAL mode; they go back to the
+// rollback journal at the first open that may write. Another program holding
+// the store open keeps it in WAL for now, which only delays the change.
+void SettingsStore::LeaveWal() {
+    std::string mode;
+    {
+        Statement s(*this, "PRAGMA journal_mode");
+        if (s.Step() == SQLITE_ROW) mode = LowerCase(s.Bytes(0));
+    }
+    if (mode == "wal") Exec("PRAGMA journal_mode=DELETE");
+    error_.clear();
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::OpenDefault(std::string* error) {
@@ -213,6 +246,10 @@ bool SettingsStore::Exec(const char* sql) {
 // programs saving at the same time queue up on the busy time-out instead of
 // one of them failing half-way. Inner writes are savepoints.
 bool SettingsStore::BeginWrite() {
+    if (read_only_) {
+        error_ = "the settings store " + path_ + " is read-only";
+        return false;
+    }
     const std::string sql =
         depth_ == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT w" + std::to_string(depth_);
     if (!Exec(sql.c_str())) return false;

@@ -7,7 +7,8 @@
 // string (bytes) or a 32-bit number. Every write is a transaction, and several
 // writes can be grouped in a Batch so that a crash leaves all of them or none.
 // Several programs may use the file at once: a writer waits for another
-// writer (busy time-out) instead of failing.
+// writer, and a reader for a writer's commit (busy time-out), instead of
+// failing.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,8 @@ struct Key {
 class SettingsStore {
   public:
     // Opens the store file, creating it (mode 0600) and its folder when absent.
+    // A store that exists but whose file or folder may not be written opens
+    // read-only: every read works, every write fails (LastError says why).
     // Returns null and sets `error` when the file cannot be opened or is not a store.
     static std::unique_ptr<SettingsStore> Open(const std::string& path,
                                                std::string* error = nullptr);
@@ -57,6 +60,7 @@ class SettingsStore {
 
     const std::string& Path() const { return path_; }
     const std::string& LastError() const { return error_; }
+    bool ReadOnly() const { return read_only_; }
 
     // Opens a key by its path below a root ("\Software\X\Y"; the leading
     // backslash is optional). With `create`, missing keys along the path are
@@ -123,11 +127,13 @@ class SettingsStore {
     std::optional<std::int64_t> FindChild(std::int64_t parent, std::string_view name);
     std::optional<std::int64_t> MakeChild(std::int64_t parent, std::string_view name);
     bool KeyAlive(std::int64_t id);
+    void LeaveWal();
 
     sqlite3* db_;
     std::string path_;
     std::string error_;
-    int depth_ = 0;        // open write transactions (batches and single writes)
+    int depth_ = 0;  // open write transactions (batches and single writes)
+    bool read_only_ = false;
 };
 
 // Splits a key path at backslashes, leaving out empty parts.

@@ -1,6 +1,7 @@
 // orvel-check analyze, run as a user would run it: the JSON keys are a
 // contract with scripts, so they are checked by name.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -72,6 +73,19 @@ TEST(CliAnalyze, UsageAndUnreadableFiles) {
     const CliRun r = Analyze("/nonexistent/nothing.eml");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
+
+    // Each file that cannot be read is named with the reason, on standard error.
+    const std::string dir = test::FreshFolder("bad");
+    ASSERT_EQ(::mkfifo((dir + "fifo.eml").c_str(), 0600), 0);  // nobody writes: must not wait
+    const CliRun errors = test::RunCommand(
+        "ORVEL_HOME='" + std::string(ORVEL_SOURCE_DIR) + "/data/' '" + ORVEL_CHECK_PATH +
+        "' analyze '" + dir + "missing.eml' '" + dir + "' '" + dir + "fifo.eml' 2>&1 >/dev/null");
+    EXPECT_EQ(errors.status, 1);
+    for (const std::string& line : {dir + "missing.eml: no such file", dir + ": is a directory",
+                                    dir + "fifo.eml: not a regular file"})
+        EXPECT_NE(errors.out.find("orvel-check analyze: cannot read " + line + "\n"),
+                  std::string::npos)
+            << errors.out;
 }
 
 }  // namespace

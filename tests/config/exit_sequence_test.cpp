@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "config/options_io.hpp"
 #include "config_fixture.hpp"
 
@@ -13,10 +15,12 @@ using test_support::StoreFixture;
 struct Steps {
     std::vector<std::string> ran;
     std::string failing;
+    bool throws = false;  // the failing step throws instead of saying so
     ExitHooks Hooks() {
         auto step = [this](const char* name) {
             return [this, name] {
                 ran.emplace_back(name);
+                if (failing == name && throws) throw std::runtime_error("disk full");
                 return failing != name;
             };
         };
@@ -48,24 +52,35 @@ TEST(ExitSequence, RunsEveryStepInOrder) {
     EXPECT_EQ(steps.ran, (std::vector<std::string>{"lists"}));
 }
 
-TEST(ExitSequence, AFailedStepAbandonsTheStepsAfterIt) {
-    {
-        StoreFixture f;
-        Steps steps;
-        steps.failing = "deletion report";
-        EXPECT_FALSE(SaveAllAndEverything(*f.store, Options{}, AccountBook{}, steps.Hooks()));
-        EXPECT_EQ(steps.ran, (std::vector<std::string>{"deletion report"}));
-        EXPECT_TRUE(f.ValueNames(kSettingsKey).empty());
+// A step that fails, or throws, costs only itself: the saves after it happen.
+TEST(ExitSequence, AFailedStepDoesNotStopTheSavesAfterIt) {
+    const std::vector<std::string> every = {"deletion report", "bouncing report", "lists"};
+    for (const char* failing : {"deletion report", "bouncing report"}) {
+        for (const bool throws : {false, true}) {
+            SCOPED_TRACE(std::string(failing) + (throws ? " throws" : " fails"));
+            StoreFixture f;
+            Steps steps;
+            steps.failing = failing;
+            steps.throws = throws;
+            Options o;
+            o.settings.time_bar = 9;
+            std::vector<std::string> failed;
+            EXPECT_FALSE(SaveAllAndEverything(*f.store, o, AccountBook{}, steps.Hooks(), &failed));
+            EXPECT_EQ(failed, std::vector<std::string>{failing});
+            EXPECT_EQ(steps.ran, every);
+            EXPECT_EQ(f.store->ReadInteger(f.Key(kSettingsKey), "TimeBar"), 9);
+            EXPECT_EQ(f.ValueNames(kBouncingKey).size(), 18u);
+        }
     }
-    {
-        // A failed settings save: no bouncing group, no list files.
-        StoreFixture f;
-        f.RefuseWritesOf("Show Tip");
-        Steps steps;
-        EXPECT_FALSE(SaveAllAndEverything(*f.store, Options{}, AccountBook{}, steps.Hooks()));
-        EXPECT_EQ(steps.ran, (std::vector<std::string>{"deletion report", "bouncing report"}));
-        EXPECT_TRUE(f.ValueNames(kBouncingKey).empty());
-    }
+    // A failed settings save: the bouncing group and the list files are still saved.
+    StoreFixture f;
+    f.RefuseWritesOf("Show Tip");
+    Steps steps;
+    std::vector<std::string> failed;
+    EXPECT_FALSE(SaveAllAndEverything(*f.store, Options{}, AccountBook{}, steps.Hooks(), &failed));
+    EXPECT_EQ(failed, std::vector<std::string>{"settings"});
+    EXPECT_EQ(steps.ran, every);
+    EXPECT_EQ(f.ValueNames(kBouncingKey).size(), 18u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/text.hpp"
 #include "config/autostart.hpp"
 #include "config/password.hpp"
 #include "config_fixture.hpp"
@@ -189,7 +190,9 @@ TEST(LoadTopics, EveryValueComesBackInLoadOrder) {
     EXPECT_EQ(pos("Current Account"), static_cast<long>(rec.names.size()));  // accounts read it
 }
 
-TEST(LoadTopics, AReadFailureEndsTheLoadAtThatValue) {
+// Each value loads on its own: one that is absent or stored as another kind
+// keeps its state, every other value is applied, and the message shows once.
+TEST(LoadTopics, AMissingOrWrongKindValueCostsOnlyItself) {
     StoreFixture full;
     const Options m = Modified();
     ASSERT_TRUE(SaveTopics(*full.store, m, "Profile X"));
@@ -213,6 +216,7 @@ TEST(LoadTopics, AReadFailureEndsTheLoadAtThatValue) {
         {kSettingsKey, "Surveillance level", kAsString},
         {kSettingsKey, "Log file size", kAsNumber},  // a string stored as a number
         {kSettingsKey, "Alphabet Groups", kAsNumber},
+        {kSettingsKey, "InBin Columns", kDelete},  // an absent string keeps its state too
         {kSettingsKey, "Orvel Height", kDelete},
         {kSettingsKey, "Current Daily Tip", kAsString},
         {kSettingsKey, "Delete Unticked Interactive", kDelete},
@@ -234,10 +238,24 @@ TEST(LoadTopics, AReadFailureEndsTheLoadAtThatValue) {
         EXPECT_FALSE(LoadTopics(*f.store, o, f.prompt));
         ASSERT_EQ(f.prompt.shown.size(), 1u);
         EXPECT_EQ(f.prompt.shown[0].text, kMessage);
-        // Everything before the value applied, nothing from it on.
-        const auto stop = std::find(all.names.begin(), all.names.end(), c.name);
-        ASSERT_NE(stop, all.names.end());
-        EXPECT_EQ(rec.names, std::vector<std::string>(all.names.begin(), stop));
+        // Every value but the damaged one applied, in the loading order.
+        std::vector<std::string> expected = all.names;
+        std::erase(expected, std::string(c.name));
+        EXPECT_EQ(rec.names, expected);
+        // Saved again, only the damaged value can differ from what was stored.
+        const StringList was = SplitLines(Saved(m));
+        const StringList now = SplitLines(Saved(o));
+        ASSERT_EQ(now.size(), was.size());
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (now[i] != was[i]) {
+                EXPECT_NE(now[i].find(c.name), std::string::npos) << now[i];
+            }
+        }
+
+        Options read;
+        const SettingsLoad load = ReadTopics(*f.store, read);
+        EXPECT_EQ(load.absent.size(), c.damage == kDelete ? 1u : 0u);
+        EXPECT_EQ(load.unreadable.size(), c.damage == kDelete ? 0u : 1u);
     }
     // Spot checks of the model on one damaged store.
     StoreFixture f;
@@ -245,20 +263,10 @@ TEST(LoadTopics, AReadFailureEndsTheLoadAtThatValue) {
     ASSERT_TRUE(f.store->DeleteValue(f.Key(kSettingsKey), "Orvel Height"));
     Options o;
     LoadTopics(*f.store, o, f.prompt);
-    EXPECT_EQ(o.settings.width, 1024);           // before: loaded
-    EXPECT_EQ(o.settings.height, std::nullopt);  // the failing one: initial
-    EXPECT_TRUE(o.settings.white_help_visible);  // after: initial
-    EXPECT_EQ(o.settings.message_center_layout, "btnvrt");
-}
-
-TEST(LoadTopics, AbsentStringReadsAsEmptyAndTheLoadGoesOn) {
-    StoreFixture f;
-    ASSERT_TRUE(SaveTopics(*f.store, Modified(), "P"));
-    ASSERT_TRUE(f.store->DeleteValue(f.Key(kSettingsKey), "InBin Columns"));
-    Options o;
-    EXPECT_TRUE(LoadTopics(*f.store, o, f.prompt));
-    EXPECT_EQ(o.settings.inbin_columns, "");
-    EXPECT_EQ(o.settings.out_box_sort_column, 1);
+    EXPECT_EQ(o.settings.width, 1024);            // before: loaded
+    EXPECT_EQ(o.settings.height, std::nullopt);   // the missing one: initial
+    EXPECT_FALSE(o.settings.white_help_visible);  // after: loaded
+    EXPECT_EQ(o.settings.message_center_layout, "btnhrz");
 }
 
 TEST(LoadTopics, NumbersOutsideTheirControlsRange) {
@@ -303,6 +311,8 @@ TEST(LoadTopics, TickStringsFromTheStore) {
     EXPECT_EQ(o.address_books.TickString(), "11");
 }
 
+// The setup wizard writes the Topics key and "Alphabet Groups" only: the
+// first start reads each of them, and its exit writes them back as they were.
 TEST(LoadTopics, AStoreOnlyTheWizardWrote) {
     StoreFixture f;
     const auto topics = f.Key(kTopicsKey);
@@ -310,7 +320,7 @@ TEST(LoadTopics, AStoreOnlyTheWizardWrote) {
     for (const char* t : kFilterOptionItems)
         ASSERT_TRUE(f.store->WriteBool(
             topics, t, std::string_view(t) != "Please mark suspicious e-mail for deletion"));
-    ASSERT_TRUE(f.store->WriteString(f.Key(kSettingsKey), "Alphabet Groups", "111111111111"));
+    ASSERT_TRUE(f.store->WriteString(f.Key(kSettingsKey), "Alphabet Groups", "010000100001"));
 
     Options o;
     EXPECT_FALSE(LoadTopics(*f.store, o, f.prompt));
@@ -319,11 +329,62 @@ TEST(LoadTopics, AStoreOnlyTheWizardWrote) {
     EXPECT_TRUE(o.topics.GroupTicked());
     EXPECT_EQ(o.filter_options.TickString(), "1111110");
     EXPECT_FALSE(o.filter_options.GroupTicked());
-    EXPECT_EQ(o.alphabet_groups.TickString(), "000000000000");  // stopped at "TimeBar"
+    EXPECT_EQ(o.alphabet_groups.TickString(), "010000100001");
+    // Everything the wizard did not write keeps its initial value.
+    Options expected;
+    expected.topics.ApplyTicks("111111");
+    expected.filter_options.ApplyTicks("1111110");
+    expected.alphabet_groups.ApplyTicks("010000100001");
+    EXPECT_EQ(Saved(o), Saved(expected));
 
     ASSERT_TRUE(SaveTopics(*f.store, o, kStandardProfile));
     EXPECT_EQ(f.ValueNames(kSettingsKey).size(), 45u);
-    EXPECT_EQ(f.store->ReadString(f.Key(kSettingsKey), "Alphabet Groups"), "000000000000");
+    EXPECT_EQ(f.store->ReadString(f.Key(kSettingsKey), "Alphabet Groups"), "010000100001");
+    EXPECT_EQ(f.store->ReadBool(f.Key(kTopicsKey), "Please mark suspicious e-mail for deletion"),
+              false);
+
+    // Complete now: the next start says nothing.
+    ScriptedPrompt quiet;
+    Options again;
+    EXPECT_TRUE(LoadTopics(*f.store, again, quiet));
+    EXPECT_EQ(quiet.Count(), 0u);
+}
+
+// orvel-check has no exit that regenerates missing values: it writes them at
+// once, with the values it uses, so its notice comes once.
+TEST(LoadTopics, TheCommandLineWritesMissingValuesAndSaysSoOnce) {
+    StoreFixture f;
+    ASSERT_TRUE(f.store->WriteString(f.Key(kSettingsKey), "Alphabet Groups", "111111111111"));
+    ASSERT_TRUE(f.store->WriteString(f.Key(kSettingsKey), "TimeBar", "7"));  // wrong kind
+    Options o;
+    EXPECT_FALSE(LoadTopicsForCommandLine(*f.store, o, f.prompt));
+    ASSERT_EQ(f.prompt.Count("message"), 1u);
+    const std::string& text = f.prompt.shown[0].text;
+    EXPECT_NE(text.find("held no value for 55 of the 57 settings"), std::string::npos) << text;
+    EXPECT_NE(text.find("have been written"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"TimeBar\""), std::string::npos) << text;
+    EXPECT_NE(text.find("orvel-check store import FILE"), std::string::npos) << text;
+    EXPECT_NE(text.find("orvel-check account add"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Windows"), std::string::npos) << text;
+    EXPECT_EQ(o.alphabet_groups.TickString(), "111111111111");
+
+    // Written with the values this run used; the value of the wrong kind is
+    // left for the user to see and mend.
+    EXPECT_EQ(f.ValueNames(kSettingsKey).size(), 44u);  // all but "Current Account"
+    EXPECT_EQ(f.ValueNames(kTopicsKey).size(), 13u);
+    EXPECT_EQ(f.store->ReadString(f.Key(kSettingsKey), "TimeBar"), "7");
+    EXPECT_EQ(f.store->ReadString(f.Key(kSettingsKey), "Alphabet Groups"), "111111111111");
+    EXPECT_EQ(f.store->ReadInteger(f.Key(kSettingsKey), "Orvel Width"), kDesignWidth);
+
+    // The next run finds everything that was written; only the broken value is named.
+    ScriptedPrompt second;
+    EXPECT_FALSE(LoadTopicsForCommandLine(*f.store, o, second));
+    ASSERT_EQ(second.Count(), 1u);
+    EXPECT_EQ(second.shown[0].text.find("held no value"), std::string::npos);
+    ASSERT_TRUE(f.store->WriteInteger(f.Key(kSettingsKey), "TimeBar", 7));
+    ScriptedPrompt third;
+    EXPECT_TRUE(LoadTopicsForCommandLine(*f.store, o, third));
+    EXPECT_EQ(third.Count(), 0u);
 }
 
 TEST(SaveTopics, StartWithWindowsWritesTheAutostartEntry) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "lists/lists.hpp"
 #include "lists/scramble.hpp"
 #include "platform/scripted_prompt.hpp"
+#include "support/file_permissions.hpp"
 #include "support/temp_env.hpp"
 
 namespace orvel {
@@ -86,7 +89,7 @@ TEST(ListsModel, LoadsEveryListInItsOwnOrder) {
     ListsModel m;
     ScriptedPrompt prompt;
     const FakeResources res = AllSix();
-    ASSERT_TRUE(m.LoadAtStart(folder, prompt, res.Set()));
+    ASSERT_TRUE(m.LoadAtStart(folder, prompt, MergeFiles::Consume, res.Set()));
     EXPECT_EQ(prompt.Count(), 0u);
     // Personal lists: sorted without regard to case, duplicates kept in file order.
     EXPECT_EQ(m.Forbidden(), (StringList{"", "Apple", "apple", "zebra"}));
@@ -98,33 +101,23 @@ TEST(ListsModel, LoadsEveryListInItsOwnOrder) {
     EXPECT_EQ(m.Dictionary(Topic::Junk), (StringList{"1A", "1b", "5DictJK"}));
 }
 
-// The first failure ends the load: what was read keeps its content, the lists
-// not reached keep their initial content, and the message shows once.
-TEST(ListsModel, FirstLoadFailureStopsTheSequenceAndShowsTheMessageOnce) {
+// Each file and dictionary loads on its own: one that is missing costs only
+// its own list, which keeps its initial content, and the message shows once.
+TEST(ListsModel, EachFileLoadsOnItsOwnAndTheMessageShowsOnce) {
     struct Case {
         const char* missingFile;      // removed from the folder, or null
         const char* missingResource;  // removed from the resources, or null
-        int personalRead;             // lists read from files, in load order
-        int dictionariesRead;         // Adult, Internet, Health, Bargains, Finance
-        bool spammersRead;
-        bool newslettersRead;
-        bool junkRead;
     };
     const Case cases[] = {
-        {"Forbidden.orvel", nullptr, 0, 0, false, false, false},
-        {"Overbid.orvel", nullptr, 2, 0, false, false, false},
-        {"Overtect.orvel", nullptr, 3, 0, false, false, false},
-        {nullptr, "DICTAD", 4, 0, false, false, false},
-        {nullptr, "DictHZ", 4, 2, false, false, false},
-        {nullptr, "DictFN", 4, 4, false, false, false},
-        {"spammers.orvel", nullptr, 4, 5, false, false, false},
-        {"newsletters.orvel", nullptr, 4, 5, true, false, false},
-        {nullptr, "DictJK", 4, 5, true, true, false},
+        {"Forbidden.orvel", nullptr}, {"Overbid.orvel", nullptr},
+        {"Overtect.orvel", nullptr},  {nullptr, "DICTAD"},
+        {nullptr, "DictHZ"},          {nullptr, "DictFN"},
+        {"spammers.orvel", nullptr},  {"newsletters.orvel", nullptr},
+        {nullptr, "DictJK"},
     };
-    const Topic dictOrder[] = {Topic::Adult, Topic::Internet, Topic::Health, Topic::Bargains,
-                               Topic::Finance};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.missingFile ? c.missingFile : c.missingResource);
+        const std::string missing = c.missingFile ? c.missingFile : c.missingResource;
+        SCOPED_TRACE(missing);
         const std::string folder = ProgramFolder();
         if (c.missingFile) fs::remove(folder + c.missingFile);
         FakeResources res = AllSix();
@@ -132,27 +125,93 @@ TEST(ListsModel, FirstLoadFailureStopsTheSequenceAndShowsTheMessageOnce) {
 
         ListsModel m;
         ScriptedPrompt prompt;
-        EXPECT_FALSE(m.LoadAtStart(folder, prompt, res.Set()));
+        EXPECT_FALSE(m.LoadAtStart(folder, prompt, MergeFiles::Consume, res.Set()));
         ASSERT_EQ(prompt.Count(), 1u);
         EXPECT_EQ(prompt.shown[0].kind, "message");
         EXPECT_EQ(prompt.shown[0].text,
                   "Can't load thesaurus! Can't work!\rPlease reinstall Brennix' Orvel Guard!");
+        ASSERT_EQ(m.LoadProblems().size(), 1u);
+        EXPECT_NE(m.LoadProblems()[0].find(missing), std::string::npos) << m.LoadProblems()[0];
 
-        for (int i = 0; i < 4; ++i) {
-            const PersonalList l = kPersonalLists[i];
+        for (PersonalList l : kPersonalLists) {
             const bool fromFile = m.Entries(l) != ListsModel().Entries(l);
-            EXPECT_EQ(fromFile, i < c.personalRead) << PersonalListFileName(l);
+            EXPECT_EQ(fromFile, missing != PersonalListFileName(l)) << PersonalListFileName(l);
+            EXPECT_FALSE(m.HeldBack(l));  // a missing file holds nothing to keep
         }
-        for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(!m.Dictionary(dictOrder[i]).empty(), i < c.dictionariesRead)
-                << TopicResourceName(dictOrder[i]);
-        EXPECT_EQ(!m.Spammers().empty(), c.spammersRead);
-        EXPECT_EQ(!m.Newsletters().empty(), c.newslettersRead);
-        EXPECT_EQ(!m.Dictionary(Topic::Junk).empty(), c.junkRead);
+        for (Topic t : kTopics)
+            EXPECT_EQ(m.Dictionary(t).empty(), missing == TopicResourceName(t))
+                << TopicResourceName(t);
+        EXPECT_EQ(m.Spammers().empty(), missing == kSpammersFile);
+        EXPECT_EQ(m.Newsletters().empty(), missing == kNewslettersFile);
     }
 }
 
-TEST(ListsModel, MergeFilesAddTheirEntriesOnceEachAndAreDeleted) {
+// One list file among the four that exists but cannot be read: the others
+// load, and the exit leaves that file as it is unless the user changed the list.
+TEST(ListsModel, AnUnreadableListFileIsNeitherLoadedNorOverwritten) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> spoil;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "is a directory"},
+        {"mode 000",
+         [](const std::string& p) {
+             WriteFile(p, "my company\r\nORDER 123\r\n");
+             fs::permissions(p, fs::perms::none);
+         },
+         "permission denied"},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::PermissionsApply asUser;
+        const std::string folder = ProgramFolder();
+        const std::string spoilt = folder + "Protected.orvel";
+        fs::remove(spoilt);
+        c.spoil(spoilt);
+        const auto before = fs::status(spoilt);
+
+        ListsModel m;
+        ScriptedPrompt prompt;
+        EXPECT_FALSE(m.LoadAtStart(folder, prompt, MergeFiles::Consume, AllSix().Set()));
+        EXPECT_EQ(prompt.Count(), 1u);
+        EXPECT_EQ(m.LoadProblems(), StringList{spoilt + ": " + c.reason});
+        EXPECT_TRUE(m.HeldBack(PersonalList::Protected));
+        EXPECT_EQ(m.Protected(), DefaultEntries(PersonalList::Protected));
+        // The lists after it are read all the same.
+        EXPECT_EQ(m.Overbid(), StringList{"casino"});
+        EXPECT_EQ(m.Overtect(), (StringList{"my company", "ORDER 123"}));
+        EXPECT_EQ(m.Newsletters().size(), 3u);
+
+        m.AddFromTextBox(PersonalList::Overtect, "supplier");
+        ASSERT_TRUE(m.SaveAtExit(folder));
+        EXPECT_EQ(fs::status(spoilt).type(), before.type());
+        EXPECT_EQ(fs::status(spoilt).permissions(), before.permissions());
+        EXPECT_EQ(ReadFile(folder + "Overtect.orvel"), "my company\r\nORDER 123\r\nsupplier\r\n");
+        fs::permissions(spoilt, fs::perms::owner_all);
+    }
+    // Changed by the user, the list is the user's choice and is written.
+    const test::PermissionsApply asUser;
+    const std::string folder = ProgramFolder();
+    fs::permissions(folder + "Protected.orvel", fs::perms::none);
+    ListsModel m;
+    ScriptedPrompt prompt;
+    m.LoadAtStart(folder, prompt, MergeFiles::Consume, AllSix().Set());
+    ASSERT_TRUE(m.HeldBack(PersonalList::Protected));
+    m.AddFromTextBox(PersonalList::Protected, "@school.org");
+    EXPECT_FALSE(m.HeldBack(PersonalList::Protected));
+    ASSERT_TRUE(m.SaveAtExit(folder));
+    fs::permissions(folder + "Protected.orvel", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadFile(folder + "Protected.orvel"),
+              "@example.com\r\n@example.net\r\n@example.org\r\n@school.org\r\n");
+}
+
+// orvel consumes the merge files: the list file holds the entries before
+// the merge file is gone, so no crash in between can lose them.
+TEST(ListsModel, MergeFilesAreSavedIntoTheirListBeforeTheyAreDeleted) {
     const std::string folder = ProgramFolder();
     // Sorted without duplicates before the merge: "Casino"/"casino" is one entry,
     // and one that the list already holds is then listed twice.
@@ -160,11 +219,70 @@ TEST(ListsModel, MergeFilesAddTheirEntriesOnceEachAndAreDeleted) {
     WriteFile(folder + "AddTect.orvel", "my company\r\nnew friend\r\n");
     ListsModel m;
     ScriptedPrompt prompt;
-    ASSERT_TRUE(m.LoadAtStart(folder, prompt, AllSix().Set()));
+    ASSERT_TRUE(m.LoadAtStart(folder, prompt, MergeFiles::Consume, AllSix().Set()));
     EXPECT_EQ(m.Overbid(), (StringList{"casino", "Casino", "poker"}));
     EXPECT_EQ(m.Overtect(), (StringList{"my company", "my company", "new friend", "ORDER 123"}));
     EXPECT_FALSE(fs::exists(folder + "AddBid.orvel"));
     EXPECT_FALSE(fs::exists(folder + "AddTect.orvel"));
+    // Saved by the load itself, without any exit.
+    EXPECT_EQ(ReadFile(folder + "Overbid.orvel"), "casino\r\nCasino\r\npoker\r\n");
+    EXPECT_EQ(ReadFile(folder + "Overtect.orvel"),
+              "my company\r\nmy company\r\nnew friend\r\nORDER 123\r\n");
+}
+
+// A list file that cannot be written keeps the merge file, and the entries
+// stay out of the list so that the next start does not add them twice.
+TEST(ListsModel, AMergeWhoseListCannotBeSavedWaitsForTheNextStart) {
+    const std::string folder = ProgramFolder();
+    WriteFile(folder + "AddTect.orvel", "new friend\r\n");
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    ListsModel m;
+    ScriptedPrompt prompt;
+    {
+        const test::PermissionsApply asUser;
+        EXPECT_TRUE(m.LoadAtStart(folder, prompt, MergeFiles::Consume, AllSix().Set()));
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(m.Overtect(), (StringList{"my company", "ORDER 123"}));
+    EXPECT_EQ(ReadFile(folder + "AddTect.orvel"), "new friend\r\n");
+    EXPECT_EQ(ReadFile(folder + "Overtect.orvel"), "ORDER 123\r\nmy company\r\n");
+    EXPECT_EQ(m.LoadProblems().size(), 1u);
+
+    // Nor is a merge file taken into a list whose own file could not be read.
+    fs::remove(folder + "Overtect.orvel");
+    fs::create_directory(folder + "Overtect.orvel");
+    ListsModel held;
+    held.LoadAtStart(folder, prompt, MergeFiles::Consume, AllSix().Set());
+    EXPECT_EQ(held.Overtect(), DefaultEntries(PersonalList::Overtect));
+    EXPECT_TRUE(fs::exists(folder + "AddTect.orvel"));
+}
+
+// Commands that never save the lists use the merge files' entries and leave
+// every file as it was; saved after all, the lists take the merge files in.
+TEST(ListsModel, KeptMergeFilesAreMergedInMemoryOnly) {
+    const std::string folder = ProgramFolder();
+    WriteFile(folder + "AddBid.orvel", "poker\r\n");
+    WriteFile(folder + "AddTect.orvel", "new friend\r\n");
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::directory_iterator(folder))
+        before[e.path().filename()] = ReadFile(e.path());
+
+    ListsModel m;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(m.LoadAtStart(folder, prompt, MergeFiles::Keep, AllSix().Set()));
+    EXPECT_EQ(m.Overbid(), (StringList{"casino", "poker"}));
+    EXPECT_EQ(m.Overtect(), (StringList{"my company", "new friend", "ORDER 123"}));
+    std::map<std::string, std::string> after;
+    for (const auto& e : fs::directory_iterator(folder))
+        after[e.path().filename()] = ReadFile(e.path());
+    EXPECT_EQ(after, before);
+
+    // A merge file that gained entries since the load is not the one merged: it stays.
+    WriteFile(folder + "AddBid.orvel", "poker\r\nroulette\r\n");
+    ASSERT_TRUE(m.SaveAtExit(folder));
+    EXPECT_EQ(ReadFile(folder + "Overtect.orvel"), "my company\r\nnew friend\r\nORDER 123\r\n");
+    EXPECT_FALSE(fs::exists(folder + "AddTect.orvel"));
+    EXPECT_TRUE(fs::exists(folder + "AddBid.orvel"));
 }
 
 TEST(ListsModel, UnreadableMergeFileIsIgnoredAndKeptForTheNextStart) {
@@ -173,7 +291,7 @@ TEST(ListsModel, UnreadableMergeFileIsIgnoredAndKeptForTheNextStart) {
     WriteFile(folder + "AddTect.orvel", "new friend\r\n");
     ListsModel m;
     ScriptedPrompt prompt;
-    EXPECT_TRUE(m.LoadAtStart(folder, prompt, AllSix().Set()));
+    EXPECT_TRUE(m.LoadAtStart(folder, prompt, MergeFiles::Consume, AllSix().Set()));
     EXPECT_EQ(prompt.Count(), 0u);
     EXPECT_EQ(m.Overbid(), StringList{"casino"});
     EXPECT_TRUE(fs::exists(folder + "AddBid.orvel"));
@@ -184,7 +302,7 @@ TEST(ListsModel, SavesTheFourListsInListOrder) {
     const std::string folder = ProgramFolder();
     ListsModel m;
     ScriptedPrompt prompt;
-    ASSERT_TRUE(m.LoadAtStart(folder, prompt, AllSix().Set()));
+    ASSERT_TRUE(m.LoadAtStart(folder, prompt, MergeFiles::Consume, AllSix().Set()));
     m.AddSelection(PersonalList::Protected, "Dear\r\nfriend");
     ASSERT_TRUE(m.SaveAtExit(folder));
     EXPECT_EQ(ReadFile(folder + "Forbidden.orvel"), "\r\nApple\r\napple\r\nzebra\r\n");
@@ -192,20 +310,22 @@ TEST(ListsModel, SavesTheFourListsInListOrder) {
     EXPECT_EQ(ReadFile(folder + "Overtect.orvel"), "my company\r\nORDER 123\r\n");
 
     ListsModel again;
-    ASSERT_TRUE(again.LoadAtStart(folder, prompt, AllSix().Set()));
+    ASSERT_TRUE(again.LoadAtStart(folder, prompt, MergeFiles::Consume, AllSix().Set()));
     for (PersonalList l : kPersonalLists) EXPECT_EQ(again.Entries(l), m.Entries(l));
 }
 
-TEST(ListsModel, SaveStopsAtTheFirstListThatCannotBeWritten) {
+// One list file that cannot be written does not cost the others.
+TEST(ListsModel, SaveWritesEveryListItCanAndNamesTheFirstThatFailed) {
     const std::string folder = FreshFolder();
     fs::create_directory(folder + "Protected.orvel");  // a rename cannot replace a folder
+    fs::create_directory(folder + "Overtect.orvel");
     ListsModel m;
     std::string failed;
     EXPECT_FALSE(m.SaveAtExit(folder, &failed));
     EXPECT_EQ(failed, folder + "Protected.orvel");
     EXPECT_TRUE(fs::is_regular_file(folder + "Forbidden.orvel"));
-    EXPECT_FALSE(fs::exists(folder + "Overbid.orvel"));
-    EXPECT_FALSE(fs::exists(folder + "Overtect.orvel"));
+    EXPECT_TRUE(fs::is_regular_file(folder + "Overbid.orvel"));
+    EXPECT_TRUE(fs::is_directory(folder + "Overtect.orvel"));
 }
 
 // The setup wizard writes "overtect.orvel"; on a case-sensitive file system the
@@ -215,7 +335,7 @@ TEST(ListsModel, ReadsAndWritesTheWizardsLowerCaseOvertectFile) {
     fs::rename(folder + "Overtect.orvel", folder + "overtect.orvel");
     ListsModel m;
     ScriptedPrompt prompt;
-    ASSERT_TRUE(m.LoadAtStart(folder, prompt, AllSix().Set()));
+    ASSERT_TRUE(m.LoadAtStart(folder, prompt, MergeFiles::Consume, AllSix().Set()));
     EXPECT_EQ(m.Overtect(), (StringList{"my company", "ORDER 123"}));
     m.AddFromTextBox(PersonalList::Overtect, "supplier");
     ASSERT_TRUE(m.SaveAtExit(folder));

@@ -1,6 +1,7 @@
 // orvel-check parse, driven through its command function: the JSON shape,
 // the byte mapping, the TOP-like cut and its errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -104,11 +105,13 @@ TEST(CliParse, BadArgumentsAndUnreadableFiles) {
     EXPECT_EQ(Parse({"--bogus", "f"}).status, 2);
     const std::string dir = test::FreshFolder("cli");
     test::WriteFile(dir + "ok.eml", "Subject: fine\r\n\r\nx\r\n");
-    const CliRun r = Parse({dir + "missing.eml", dir + "ok.eml", dir});
+    ASSERT_EQ(::mkfifo((dir + "fifo.eml").c_str(), 0600), 0);  // nobody writes: must not wait
+    const CliRun r = Parse({dir + "missing.eml", dir + "ok.eml", dir, dir + "fifo.eml"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("missing.eml"), std::string::npos);
-    EXPECT_NE(r.err.find("cannot read " + dir + "\n"),
-              std::string::npos);          // a folder is no message
+    EXPECT_EQ(r.err, "orvel-check parse: cannot read " + dir + "missing.eml: no such file\n" +
+                         "orvel-check parse: cannot read " + dir + ": is a directory\n" +
+                         "orvel-check parse: cannot read " + dir +
+                         "fifo.eml: not a regular file\n");
     ASSERT_EQ(Objects(r.out).size(), 1u);  // the readable file is still shown
 }
 

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/file_permissions.hpp"
 #include "support/temp_env.hpp"
 
 namespace orvel::store {
@@ -178,6 +181,87 @@ TEST(StoreFile, ForeignFileIsRefusedAndLeftAlone) {
     EXPECT_FALSE(SettingsStore::Open(path, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(test::ReadFile(path), junk);
+}
+
+// A store the user may read but not write (the file 0400, or its folder
+// read-only) still opens: every read works, every write fails with a reason,
+// and nothing is left behind that would stop a later save.
+TEST(StoreFile, AReadOnlyStoreCanBeRead) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        fs::perms file, folder;
+        bool wal;  // made by an earlier version, in WAL mode
+    };
+    const Case cases[] = {
+        {"file 0400", fs::perms::owner_read, fs::perms::owner_all, false},
+        {"folder 0500", fs::perms::owner_read | fs::perms::owner_write,
+         fs::perms::owner_read | fs::perms::owner_exec, false},
+        {"old WAL store, folder 0500", fs::perms::owner_read | fs::perms::owner_write,
+         fs::perms::owner_read | fs::perms::owner_exec, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = FreshFolder("ro");
+        const std::string path = folder + "store.sqlite";
+        {
+            auto s = OpenAt(path);
+            const auto k = s->OpenKey(Root::CurrentUser, "\\Software\\X", true);
+            ASSERT_TRUE(s->WriteString(*k, "Name", "value"));
+            if (c.wal) {
+                sqlite3* db = nullptr;
+                ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr),
+                          SQLITE_OK);
+                sqlite3_close(db);
+            }
+        }
+        if (c.wal) OpenAt(path);  // the first open that may write leaves WAL
+        fs::permissions(path, c.file);
+        fs::permissions(folder, c.folder);
+        const auto listing = [&] {
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(folder))
+                names.push_back(e.path().filename());
+            return names;
+        };
+        {
+            const test::PermissionsApply asUser;
+            std::string error;
+            auto s = SettingsStore::Open(path, &error);
+            ASSERT_TRUE(s) << error;
+            EXPECT_TRUE(s->ReadOnly());
+            const auto k = s->OpenKey(Root::CurrentUser, "\\Software\\X", true);
+            ASSERT_TRUE(k);
+            EXPECT_EQ(s->ReadString(*k, "Name"), "value");
+            EXPECT_FALSE(s->WriteString(*k, "Name", "other"));
+            EXPECT_NE(s->LastError().find("read-only"), std::string::npos) << s->LastError();
+            EXPECT_FALSE(s->OpenKey(Root::CurrentUser, "\\Software\\New", true));
+        }
+        EXPECT_EQ(listing(), std::vector<std::string>{"store.sqlite"});
+        // Writable again, the store takes writes as before.
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        const test::PermissionsApply asUser;
+        auto s = OpenAt(path);
+        ASSERT_TRUE(s);
+        EXPECT_FALSE(s->ReadOnly());
+        const auto k = s->OpenKey(Root::CurrentUser, "\\Software\\X", true);
+        EXPECT_TRUE(s->WriteString(*k, "Name", "other"));
+        EXPECT_EQ(s->ReadString(*k, "Name"), "other");
+    }
+}
+
+// Without read access there is nothing to fall back to: a clear error.
+TEST(StoreFile, AStoreThatCannotBeReadIsRefusedWithTheReason) {
+    namespace fs = std::filesystem;
+    const std::string path = FreshFolder("noread") + "store.sqlite";
+    OpenAt(path);
+    fs::permissions(path, fs::perms::none);
+    const test::PermissionsApply asUser;
+    std::string error;
+    EXPECT_FALSE(SettingsStore::Open(path, &error));
+    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
 }
 
 TEST(StoreFile, DefaultPathComesFromTheEnvironment) {
