@@ -623,10 +623,10 @@ void TTavPOP::DeleteMessage(int number, const std::string& expectedUIDL) {
 bool TTavPOP::Disconnect() {
     if (!connected_) return false;
     Impl& d = *impl_;
-    // QUIT commits the deletions: it goes out and is awaited even when the
-    // connection has used up its time, for at most TimeOut. A failure here
-    // is no error of the check; the result says whether QUIT was confirmed.
-    d.sessionEnd_ = std::max(d.sessionEnd_, Clock::now() + Milliseconds(d.TimeOut()));
+    // QUIT commits the deletions: it goes out and is awaited like any reply
+    // even when the connection has used up its time. A failure here is no
+    // error of the check; the result says whether QUIT was confirmed.
+    d.sessionEnd_ = Clock::time_point::max();
     d.quitting_ = true;
     const bool answered = d.Send({"QUIT"}) && d.ReadReply();
     d.quitting_ = false;

@@ -196,12 +196,13 @@ class TTavPOP {
     void DeleteMessage(int number, const std::string& expectedUIDL);
     // The connection's abort mark; safe to call from a pumped event.
     void Abort() { aborted_ = true; }
-    // Only when connected: QUIT, waits for its answer (at most TimeOut),
-    // then closes once the server has closed its side (at most 5 s more), so
-    // the QUIT that commits deletions is never lost to a reset. True only
-    // when the server answered QUIT with +OK: the deletions of this
-    // connection were carried out. A -ERR, a dropped connection or no answer
-    // is false (ReplyText or SocketErrorText says why); OnError is not fired.
+    // Only when connected: QUIT, waits for its answer (as for any reply,
+    // even past SessionTimeLimit), then closes once the server has closed
+    // its side (at most 5 s more), so the QUIT that commits deletions is
+    // never lost to a reset. True only when the server answered QUIT with
+    // +OK: the deletions of this connection were carried out. A -ERR, a
+    // dropped connection or no answer is false (ReplyText or SocketErrorText
+    // says why); OnError is not fired.
     bool Disconnect();
 
   private:
