@@ -42,6 +42,17 @@ class DovecotTest : public ::testing::Test {
         return pop;
     }
 
+    // A fresh client for `user` at `host` and `port`, with the records of
+    // errors and commands emptied.
+    std::unique_ptr<TTavPOP> ClientAt(const std::string& user, const std::string& host, int port) {
+        errors_.clear();
+        sent_.clear();
+        auto pop = Client(user);
+        pop->Host = host;
+        pop->Port = std::to_string(port);
+        return pop;
+    }
+
     bool Sent(const std::string& command) const {
         return std::find(sent_.begin(), sent_.end(), command) != sent_.end();
     }
@@ -272,12 +283,8 @@ TEST_F(DovecotTest, ConnectionSecurityChoices) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        errors_.clear();
-        sent_.clear();
-        auto pop = Client(user);
+        auto pop = ClientAt(user, c.host, c.port);
         pop->Security = c.security;
-        pop->Host = c.host;
-        pop->Port = std::to_string(c.port);
         pop->Connect();
         EXPECT_EQ(Sent("STLS"), c.security != PopSecurity::None && c.port == server_->stlsPort &&
                                     c.error.empty());
@@ -320,11 +327,7 @@ TEST_F(DovecotTest, CertificateChecksFailLoudly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        errors_.clear();
-        sent_.clear();
-        auto pop = Client(user);
-        pop->Host = c.host;
-        pop->Port = std::to_string(c.port);
+        auto pop = ClientAt(user, c.host, c.port);
         pop->ImplicitTlsPort = static_cast<uint16_t>(server_->pop3sPort);
         pop->CAFile = c.caFile;
         // Not the test CA: an empty file trusts nobody, whatever the system holds.

@@ -263,65 +263,63 @@ std::vector<Step> FirstMessage(std::vector<Step> top) {
                 top);
 }
 
-// Seen in the field: a 4-line TOP answered with lines without end drove the
-// memory to the kernel's out-of-memory killer. The reply is cut at the limit.
-TEST(TavPopSocket, AServerThatNeverStopsTalkingIsCut) {
+// A server that would hold the check forever or fill the memory is cut at
+// a limit, and the account fails with an error that says why. Seen in the
+// field: a 4-line TOP answered with lines without end drove the memory to
+// the kernel's out-of-memory killer, and one byte every 10 s, each well
+// within the time-out, held a check forever.
+TEST(TavPopSocket, AServerThatWouldHoldTheCheckIsCut) {
     std::string lines;
     for (int i = 0; i < 1000; ++i) lines += "and more\r\n";
-    LoopbackServer server(
-        Plus(Opening(5), FirstMessage({Say("+OK\r\nSubject: x\r\n\r\n"), Stream(lines)})));
-    Client c(server, 10000);
-    c.pop.MaxReplySize = 1024 * 1024;
-    ASSERT_TRUE(c.Open());
-    TTavMsgList list;
-    EXPECT_EQ(c.pop.RetrieveAllMessages(list, 4), 0);
-    ASSERT_EQ(c.errors.size(), 1u);
-    EXPECT_EQ(c.errors[0],
-              std::make_pair(EMSGSIZE, std::string("reply too large: more than 1 MiB")));
-    EXPECT_FALSE(c.pop.Connected());
-}
-
-// Each byte comes well within the time-out, so only a limit on the whole
-// reply ends the wait (seen: one byte every 10 s held a check forever).
-TEST(TavPopSocket, ATricklingReplyIsCutAtTheReplyLimit) {
-    LoopbackServer server(Plus(
-        Opening(1), FirstMessage({Dribble("+OK\r\n" + std::string(5000, 'x'), milliseconds(20))})));
-    Client c(server, 10000);
-    c.pop.ReplyTimeLimit = 500;
-    ASSERT_TRUE(c.Open());
-    TTavMsgList list;
-    EXPECT_EQ(c.pop.RetrieveAllMessages(list, 4), 0);
-    ASSERT_EQ(c.errors.size(), 1u);
-    EXPECT_EQ(c.errors[0], std::make_pair(socket_error::kTimedOut,
-                                          std::string("server too slow: no complete reply "
-                                                      "within 500 ms")));
-    EXPECT_FALSE(c.pop.Connected());
-}
-
-// Every reply is prompt enough, but a mailbox of them would never end.
-TEST(TavPopSocket, ASlowSessionIsCutAtTheSessionLimit) {
-    constexpr int kCount = 200;
-    std::vector<Step> script = Opening(kCount);
-    for (int n = 1; n <= kCount; ++n) {
+    constexpr int kSlowCount = 200;
+    std::vector<Step> slowMailbox = Opening(kSlowCount);
+    for (int n = 1; n <= kSlowCount; ++n) {
+        // Every reply prompt enough, but a mailbox of them would never end.
         const std::string num = std::to_string(n);
-        script = Plus(script, {Expect("UIDL " + num), Pause(milliseconds(20)),
+        slowMailbox =
+            Plus(slowMailbox, {Expect("UIDL " + num), Pause(milliseconds(20)),
                                Say("+OK " + num + " id" + num + "\r\n"), Expect("LIST " + num),
                                Say("+OK " + num + " 100\r\n"), Expect("TOP " + num + " 4"),
                                Say("+OK\r\nSubject: " + num + "\r\n.\r\n")});
     }
-    LoopbackServer server(script);
-    Client c(server, 10000);
-    c.pop.SessionTimeLimit = 1000;
-    ASSERT_TRUE(c.Open());
-    TTavMsgList list;
-    const int offered = c.pop.RetrieveAllMessages(list, 4);
-    EXPECT_GT(offered, 0);
-    EXPECT_LT(offered, kCount);
-    ASSERT_EQ(c.errors.size(), 1u);
-    EXPECT_EQ(c.errors[0], std::make_pair(socket_error::kTimedOut,
-                                          std::string("server too slow: the connection lasted "
-                                                      "longer than 1 s")));
-    EXPECT_FALSE(c.pop.Connected());
+    struct Case {
+        const char* name;
+        std::vector<Step> script;
+        std::function<void(TTavPOP&)> limit;
+        std::pair<int, std::string> error;
+        bool someFetched;
+    } cases[] = {
+        {"never stops talking",
+         Plus(Opening(5), FirstMessage({Say("+OK\r\nSubject: x\r\n\r\n"), Stream(lines)})),
+         [](TTavPOP& pop) { pop.MaxReplySize = 1024 * 1024; },
+         {EMSGSIZE, "reply too large: more than 1 MiB"},
+         false},
+        {"trickles",
+         Plus(Opening(1),
+              FirstMessage({Dribble("+OK\r\n" + std::string(5000, 'x'), milliseconds(20))})),
+         [](TTavPOP& pop) { pop.ReplyTimeLimit = 500; },
+         {socket_error::kTimedOut, "server too slow: no complete reply within 500 ms"},
+         false},
+        {"answers slowly",
+         slowMailbox,
+         [](TTavPOP& pop) { pop.SessionTimeLimit = 1000; },
+         {socket_error::kTimedOut, "server too slow: the connection lasted longer than 1 s"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server(c.script);
+        Client client(server, 10000);
+        c.limit(client.pop);
+        ASSERT_TRUE(client.Open());
+        TTavMsgList list;
+        const int offered = client.pop.RetrieveAllMessages(list, 4);
+        EXPECT_EQ(offered > 0, c.someFetched);
+        EXPECT_LT(offered, kSlowCount);
+        ASSERT_EQ(client.errors.size(), 1u);
+        EXPECT_EQ(client.errors[0], c.error);
+        EXPECT_FALSE(client.pop.Connected());
+    }
 }
 
 // The user's "Skip One" arrives through the wait hook while the identity

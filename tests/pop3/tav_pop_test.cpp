@@ -68,6 +68,18 @@ struct Harness {
         ASSERT_EQ(pop.MsgCount(), count);
     }
 
+    // A pipelining server with two messages; the first is fetched, and the
+    // id of the second, asked for with it, is still unread.
+    void IdAskedAhead() {
+        server->script.clear();
+        server->On("CAPA", "+OK\r\nPIPELINING\r\n.\r\n");
+        LoggedIn(2);
+        Message(1, "a", 100, "Subject: one\r\n");
+        server->On("UIDL 2", "+OK 2 b\r\n");
+        TTavMsg m;
+        ASSERT_TRUE(pop.RetrieveMessage(1, 4, m));
+    }
+
     // The exchanges of one fetched message.
     void Message(int n, const std::string& uidl, int size, const std::string& text, int lines = 4) {
         const std::string num = std::to_string(n);
@@ -670,13 +682,7 @@ TEST(TavPop, PipelinesCommandsWhenTheServerCan) {
 
 TEST(TavPop, AnIdAskedAheadAndNotWantedIsSetAside) {
     Harness h;
-    h.server->script.clear();
-    h.server->On("CAPA", "+OK\r\nPIPELINING\r\n.\r\n");
-    h.LoggedIn(2);
-    h.Message(1, "a", 100, "Subject: one\r\n");
-    h.server->On("UIDL 2", "+OK 2 b\r\n");
-    TTavMsg m;
-    ASSERT_TRUE(h.pop.RetrieveMessage(1, 4, m));
+    h.IdAskedAhead();
     // The next thing asked is a deletion, not message 2.
     h.server->On("UIDL 1", "+OK 1 a\r\n").On("DELE 1", "+OK\r\n");
     h.pop.DeleteMessage(1, "a");
@@ -817,6 +823,18 @@ TEST(TavPop, PumpsBeforeEverySend) {
 // A server that never stops talking, wherever it does so, fills no more than
 // the reply limit before the account fails with a clear error.
 TEST(TavPop, AReplyThatNeverEndsIsCutAtTheLimit) {
+    // Message 1's TOP answered with `start`, then without end.
+    auto topStarting = [](std::string start) {
+        return [start](Harness& h) {
+            h.LoggedIn(2);
+            h.server->On("UIDL 1", "+OK 1 a\r\n").On("LIST 1", "+OK 1 300\r\n");
+            h.server->On("TOP 1 4", start);
+            TTavMsgList list;
+            EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 0);
+            EXPECT_EQ(list.Count(), 0u);
+            EXPECT_FALSE(h.server->Sent("UIDL 2"));
+        };
+    };
     struct Case {
         const char* name;
         int64_t limit;  // 0: the default
@@ -835,23 +853,8 @@ TEST(TavPop, AReplyThatNeverEndsIsCutAtTheLimit) {
              h.pop.Connect();
          }},
         {"endless TOP of a 4-line message", 65536, "another line\r\n",
-         [](Harness& h) {
-             h.LoggedIn(5);
-             h.server->On("UIDL 1", "+OK 1 a\r\n").On("LIST 1", "+OK 1 300\r\n");
-             h.server->On("TOP 1 4", "+OK\r\nSubject: x\r\n\r\n");
-             TTavMsgList list;
-             EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 0);
-             EXPECT_EQ(list.Count(), 0u);
-             EXPECT_FALSE(h.server->Sent("UIDL 2"));
-         }},
-        {"endless TOP, default limit", 0, std::string(60000, 'y') + "\r\n",
-         [](Harness& h) {
-             h.LoggedIn(1);
-             h.server->On("UIDL 1", "+OK 1 a\r\n").On("LIST 1", "+OK 1 300\r\n");
-             h.server->On("TOP 1 4", "+OK\r\n");
-             TTavMsgList list;
-             EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 0);
-         }},
+         topStarting("+OK\r\nSubject: x\r\n\r\n")},
+        {"endless TOP, default limit", 0, std::string(60000, 'y') + "\r\n", topStarting("+OK\r\n")},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -931,13 +934,7 @@ TEST(TavPop, DisconnectTellsWhetherQuitWasConfirmed) {
 // QUIT's answer.
 TEST(TavPop, QuitsAnswerIsNotTheIdAskedAhead) {
     Harness h;
-    h.server->script.clear();
-    h.server->On("CAPA", "+OK\r\nPIPELINING\r\n.\r\n");
-    h.LoggedIn(2);
-    h.Message(1, "a", 100, "Subject: one\r\n");
-    h.server->On("UIDL 2", "+OK 2 b\r\n");
-    TTavMsg m;
-    ASSERT_TRUE(h.pop.RetrieveMessage(1, 4, m));
+    h.IdAskedAhead();
     h.server->On("QUIT", "-ERR cannot commit\r\n");
     EXPECT_FALSE(h.pop.Disconnect());
     EXPECT_EQ(h.pop.ReplyText(), "cannot commit");
