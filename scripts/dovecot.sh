@@ -32,13 +32,57 @@ die() {
     exit 1
 }
 
+# Prints what went wrong and how to call the script, then exits with 2 (a
+# wrong call), before anything is created.
+usage() {
+    {
+        echo "dovecot.sh: $*"
+        echo "usage:"
+        echo "  dovecot.sh start DIR"
+        echo "  dovecot.sh stop DIR"
+        echo "  dovecot.sh user DIR NAME PASS [N [FIRST]]"
+        echo "  dovecot.sh fill DIR NAME N [FIRST]"
+        echo "  dovecot.sh add DIR NAME FILE..."
+    } >&2
+    exit 2
+}
+
+is_count() {
+    [[ "$1" =~ ^[0-9]+$ ]]
+}
+
+# Checks the arguments after DIR: at least MIN, at most MAX (-1: any number).
+need_args() {
+    local min="$1" max="$2" what="$3"
+    shift 3
+    (($# >= min)) || usage "$cmd: missing $what"
+    ((max < 0 || $# <= max)) || usage "$cmd: too many arguments"
+}
+
 here="$(cd "$(dirname "$0")" && pwd)"
 # The system's interpreter starts fastest (version-manager shims take a second).
 PY=python3
 [[ -x /usr/bin/python3 ]] && PY=/usr/bin/python3
 cmd="${1:-}"
 dir="${2:-}"
-[[ -n "$cmd" && -n "$dir" ]] || die "usage: dovecot.sh start|stop|user|fill|add DIR ..."
+case "$cmd" in
+start | stop | user | fill | add) ;;
+"") usage "missing command" ;;
+*) usage "unknown command: $cmd" ;;
+esac
+[[ -n "$dir" ]] || usage "$cmd: missing DIR"
+case "$cmd" in
+start | stop) need_args 0 0 "" "${@:3}" ;;
+user)
+    need_args 2 4 "NAME and PASS" "${@:3}"
+    for n in "${@:5}"; do is_count "$n" || usage "user: not a count: $n"; done
+    ;;
+fill)
+    need_args 2 3 "NAME and the message count N" "${@:3}"
+    for n in "${@:4}"; do is_count "$n" || usage "fill: not a count: $n"; done
+    ;;
+add) need_args 2 -1 "NAME and message FILEs" "${@:3}" ;;
+esac
 mkdir -p "$dir"
 dir="$(cd "$dir" && pwd)"
 
@@ -330,5 +374,4 @@ stop) stop ;;
 user) shift 2 && user "$@" ;;
 fill) shift 2 && fill "$@" ;;
 add) shift 2 && add "$@" ;;
-*) die "unknown command: $cmd" ;;
 esac

@@ -1,7 +1,8 @@
 // libFuzzer target: TTavPOP reading whatever a hostile server sends. The
 // input is the server's whole side of the conversation; its first byte sets
 // the size of the pieces it arrives in. The client runs a full check and a
-// deletion over it and must neither crash nor loop.
+// deletion over it and must neither crash nor loop, whatever connection
+// security is chosen.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -55,6 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pop.UserId = "u";
     pop.UserPasswd = "p";
     pop.GetUIDLsOnRetrieve = (data[0] & 0x80) != 0;
+    // Every way of protecting the connection, STLS included (this transport
+    // "starts TLS" at once), so the negotiation is read as hostile too.
+    pop.Security = static_cast<orvel::PopSecurity>((data[0] >> 5) & 3);
+    // Small limits, so an input reaches them.
+    pop.MaxReplySize = 4096;
     pop.KnownUIDLs().Add("known");
     pop.Connect();
     if (pop.Failed() || !pop.Connected() || !pop.Login()) return 0;

@@ -1,5 +1,8 @@
 #include "pop3/pop3_text.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <charconv>
 #include <cmath>
 
@@ -106,6 +109,18 @@ HostPort SplitHostPort(std::string_view field, std::string_view port) {
     }
     hp.port = PortNumber(hp.portGiven ? portText : port, 110);
     return hp;
+}
+
+bool IsLoopbackHost(std::string_view host) {
+    std::string h = LowerCase(Trim(host));
+    if (!h.empty() && h.back() == '.') h.pop_back();
+    if (h == "localhost") return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, h.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, h.c_str(), &v6) != 1) return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
 }
 
 std::string AfterFirstBlank(const std::string& text) {

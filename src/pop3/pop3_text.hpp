@@ -20,6 +20,11 @@ uint16_t PortNumber(std::string_view text, uint16_t fallback);
 // (more than one ":") is a host without port. `port` is used when the field
 // names none.
 HostPort SplitHostPort(std::string_view field, std::string_view port);
+// True for a host on this machine: "localhost" (any letter case, with or
+// without a final "."), an IPv4 address in 127.0.0.0/8, "::1", or an IPv4
+// loopback address written as IPv6 ("::ffff:127.0.0.1"). Names are not
+// looked up: only what the user wrote counts.
+bool IsLoopbackHost(std::string_view host);
 
 // A text line of a multi-line reply without its stuffing: a line longer than
 // one character that begins with "." loses that first character.

@@ -13,18 +13,16 @@ namespace orvel {
 
 class ReplyReader {
   public:
-    // A line longer than this without a line end is refused: a server that
-    // never ends its line cannot grow our memory without bound.
-    static constexpr std::size_t kMaxLine = 1 << 20;
-
     // Takes the next complete line, without its CR LF (a bare LF also ends
     // a line). `consumed` gets the bytes it took, line end included. The view
     // stays valid until the next Fill or Reset.
     bool TakeLine(std::string_view& line, std::size_t& consumed);
     // One receive from the transport, appended to what is waiting.
     IoResult Fill(Transport& transport);
-    // True when the incomplete line waiting is already longer than kMaxLine.
-    bool Overlong() const { return buffer_.size() - pos_ > kMaxLine; }
+    // Bytes received and not yet taken as a line. The client bounds this
+    // with the rest of the reply, so a line that never ends cannot grow our
+    // memory without bound either.
+    std::size_t Waiting() const { return buffer_.size() - pos_; }
     void Reset() {
         buffer_.clear();
         pos_ = 0;

@@ -1,7 +1,9 @@
 #include "pop3/tav_pop.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "mail/tav_msg.hpp"
@@ -14,11 +16,15 @@ namespace orvel {
 
 namespace {
 
-constexpr int kDefaultTimeOut = 30000;
-// How long Disconnect waits for the server to close after QUIT. Long enough
-// for any server that is alive; short enough that a silent one does not hold
-// the check after "Skip One".
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::milliseconds;
+
+// How long Disconnect waits for the server to close after QUIT's answer.
+// Long enough for any server that is alive; short enough that a silent one
+// does not hold the check after "Skip One".
 constexpr int kQuitWaitMs = 5000;
+// The POP3 port, which implicit TLS never uses unless told so.
+constexpr uint16_t kPlainPort = 110;
 
 // Shown when the server's UIDL for a number no longer matches the message we
 // analysed: something else has changed the mailbox since, and deleting by
@@ -33,6 +39,24 @@ const std::string kIdentityWarning =
     "\r"
     "Deletion process aborted" +
     std::string(27, '.');
+
+template <typename T>
+T OrDefault(T value, T fallback) {
+    return value > 0 ? value : fallback;
+}
+
+// "120 s" for whole seconds, "250 ms" otherwise.
+std::string DurationText(int milliseconds) {
+    if (milliseconds % 1000 == 0) return std::to_string(milliseconds / 1000) + " s";
+    return std::to_string(milliseconds) + " ms";
+}
+
+// "8 MiB" for whole mebibytes, "5000 bytes" otherwise.
+std::string SizeText(int64_t bytes) {
+    constexpr int64_t kMiB = 1024 * 1024;
+    if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
 
 }  // namespace
 
@@ -49,21 +73,38 @@ class TTavPOP::Impl {
     TransportFactory factory_;
     std::unique_ptr<Transport> transport_;
     ReplyReader reader_;
-    bool cancellable_ = false;  // a wait may end early on Abort (TOP transfer only)
-    bool pipelining_ = false;   // the server said PIPELINING in CAPA
-    int prefetched_ = 0;        // message whose UIDL was sent ahead, unread; 0: none
-    std::size_t statusBytes_ = 0;
+    std::string host_;              // the host of this connection, without port
+    bool cancellable_ = false;      // a wait may end early on Abort (TOP transfer only)
+    bool pipelining_ = false;       // the server said PIPELINING in CAPA
+    int prefetched_ = 0;            // message whose UIDL was sent ahead, unread; 0: none
+    int64_t replyBytes_ = 0;        // bytes of the reply being read, taken so far
+    Clock::time_point replyEnd_;    // when the reply being read must be complete
+    Clock::time_point sessionEnd_;  // when the connection must be done
+    bool limitBinds_ = false;       // the wait armed last ends at a time limit
+    bool quitting_ = false;         // Disconnect reports failures by its result
 
     void Pump() {
         if (pump_) pump_->ProcessEvents();
     }
 
-    int TimeOut() const { return o_.TimeOut > 0 ? o_.TimeOut : kDefaultTimeOut; }
+    int TimeOut() const { return OrDefault(o_.TimeOut, kDefaultTimeOut); }
+    int64_t MaxReplySize() const { return OrDefault(o_.MaxReplySize, kDefaultMaxReplySize); }
+    int ReplyTimeLimit() const { return OrDefault(o_.ReplyTimeLimit, kDefaultReplyTimeLimit); }
+    int SessionTimeLimit() const {
+        return OrDefault(o_.SessionTimeLimit, kDefaultSessionTimeLimit);
+    }
 
     std::string CAFile() const {
         if (!o_.CAFile.empty()) return o_.CAFile;
         const char* env = std::getenv("ORVEL_CA_FILE");
         return env ? env : "";
+    }
+
+    // The one rule for plain text: only when the user chose it, or, without
+    // a choice, for a server on this machine, where nothing crosses a network.
+    bool ClearTextAllowed() const {
+        return o_.Security == PopSecurity::None ||
+               (o_.Security == PopSecurity::Auto && IsLoopbackHost(host_));
     }
 
     // Closes at once; reports the disconnection when there was a connection.
@@ -81,7 +122,7 @@ class TTavPOP::Impl {
         o_.failed_ = true;
         o_.deletedNumbers_.clear();
         CloseSocket();
-        if (o_.OnError) o_.OnError(o_, error, msg);
+        if (!quitting_ && o_.OnError) o_.OnError(o_, error, msg);
     }
 
     void SocketError(int error) {
@@ -91,9 +132,52 @@ class TTavPOP::Impl {
         ErrorPath(error, o_.socketErrorText_);
     }
 
-    // Sends one or more commands in a single write. False when the
-    // connection failed (the error path has run).
-    bool Send(std::initializer_list<std::string> commands) {
+    // The connection cannot be made private as the account demands: it ends
+    // before USER, so neither the name nor the password crosses in clear.
+    void RefuseClearText(const std::string& why) {
+        o_.socketErrorText_ = why + "; the password was not sent";
+        ErrorPath(socket_error::kTls, o_.socketErrorText_);
+    }
+
+    void TooSlow(bool inReply) {
+        if (inReply && replyEnd_ <= sessionEnd_) {
+            o_.socketErrorText_ =
+                "server too slow: no complete reply within " + DurationText(ReplyTimeLimit());
+        } else {
+            o_.socketErrorText_ = "server too slow: the connection lasted longer than " +
+                                  DurationText(SessionTimeLimit());
+        }
+        ErrorPath(socket_error::kTimedOut, o_.socketErrorText_);
+    }
+
+    // Gives the next wait the time-out, or less when a time limit (of the
+    // reply being read, with `inReply`, and of the session) ends sooner.
+    // False, with the error path run, when a limit has already passed.
+    bool Arm(bool inReply) {
+        const auto end = inReply ? std::min(replyEnd_, sessionEnd_) : sessionEnd_;
+        const auto left = std::chrono::ceil<Milliseconds>(end - Clock::now()).count();
+        if (left <= 0) {
+            TooSlow(inReply);
+            return false;
+        }
+        limitBinds_ = left < TimeOut();
+        transport_->SetTimeOut(limitBinds_ ? static_cast<int>(left) : TimeOut());
+        return true;
+    }
+
+    // A wait that ended without data: past a time limit it is the server's
+    // slowness, otherwise what the transport says.
+    void WaitFailed(int error, bool inReply) {
+        if (error == socket_error::kTimedOut && limitBinds_) {
+            TooSlow(inReply);
+        } else {
+            SocketError(error);
+        }
+    }
+
+    // Before a command: lets the user interface run and takes an id asked
+    // for ahead out of the way. False when the connection is gone.
+    bool Ready() {
         Pump();
         if (!o_.connected_ || !transport_) return false;
         if (prefetched_ != 0) {
@@ -102,6 +186,12 @@ class TTavPOP::Impl {
             prefetched_ = 0;
             if (!ReadReply()) return false;
         }
+        return o_.connected_;
+    }
+
+    // Writes one or more commands in a single write. False when the
+    // connection failed (the error path has run).
+    bool Write(std::initializer_list<std::string> commands) {
         for (const auto& c : commands) {
             // A user name or password holding a line break would smuggle a
             // second command (a DELE, say) into the session: refuse it.
@@ -116,6 +206,7 @@ class TTavPOP::Impl {
             wire += c;
             wire += "\r\n";
         }
+        if (!Arm(false)) return false;
         IoResult r = transport_->Send(wire);
         if (o_.OnSendTextToSocket) {
             for (const auto& c : commands) {
@@ -124,39 +215,52 @@ class TTavPOP::Impl {
             }
         }
         if (!r.ok()) {
-            SocketError(r.error);
+            WaitFailed(r.error, false);
             return false;
         }
         return true;
     }
 
+    bool Send(std::initializer_list<std::string> commands) { return Ready() && Write(commands); }
+
+    // A reply past MaxReplySize ends the connection, so a server that never
+    // stops talking cannot grow our memory without bound. `held`: the bytes
+    // of the reply taken so far, with those waiting when more are wanted.
+    bool WithinSize(int64_t held) {
+        if (held <= MaxReplySize()) return true;
+        o_.socketErrorText_ = "reply too large: more than " + SizeText(MaxReplySize());
+        ErrorPath(EMSGSIZE, o_.socketErrorText_);
+        return false;
+    }
+
     // Waits for one more piece of the reply. False when the connection
     // failed (error path run) or, in a cancellable wait, when Abort came.
     bool Fill() {
-        if (reader_.Overlong()) {
-            o_.socketErrorText_ = "reply line too long";
-            ErrorPath(EMSGSIZE, o_.socketErrorText_);
-            return false;
-        }
+        if (!WithinSize(replyBytes_ + static_cast<int64_t>(reader_.Waiting()))) return false;
         Pump();
         if (!o_.connected_ || !transport_) return false;
         if (cancellable_ && o_.aborted_) return false;
+        if (!Arm(true)) return false;
         IoResult r = reader_.Fill(*transport_);
         if (r.ok()) return true;
         if (r.error == socket_error::kCancelled && o_.aborted_) return false;
-        SocketError(r.error);
+        WaitFailed(r.error, true);
         return false;
     }
 
     // Reads one whole status line and judges it: its first four characters
-    // are the status, "-ERR" means failure, anything else success.
+    // are the status, "-ERR" means failure, anything else success. The
+    // reply's limits start here.
     bool ReadReply() {
+        replyBytes_ = 0;
+        replyEnd_ = Clock::now() + Milliseconds(ReplyTimeLimit());
         std::string_view line;
         std::size_t consumed = 0;
         while (!reader_.TakeLine(line, consumed)) {
             if (!Fill()) return false;
         }
-        statusBytes_ = consumed;
+        replyBytes_ += static_cast<int64_t>(consumed);
+        if (!WithinSize(replyBytes_)) return false;
         o_.replyStatus_ = Trim(line.substr(0, std::min<std::size_t>(4, line.size())));
         o_.replyText_ = line.size() > 4 ? Trim(line.substr(4)) : std::string();
         o_.failed_ = o_.replyStatus_ == "-ERR";
@@ -168,101 +272,108 @@ class TTavPOP::Impl {
         if (o_.OnReceiveTextFromSocket) o_.OnReceiveTextFromSocket(o_, std::string(line) + "\r\n");
     }
 
-    // Reads the text lines of a multi-line reply up to the "." line.
-    bool ReadLines(StringList& lines) {
+    // Takes the text lines waiting, up to the "." line; true once it came.
+    bool TakeText(StringList& lines) {
         std::string_view line;
         std::size_t consumed = 0;
-        for (;;) {
-            while (reader_.TakeLine(line, consumed)) {
-                Trace(line);
-                if (line == ".") return true;
-                lines.emplace_back(Unstuffed(line));
-            }
-            if (!Fill()) return false;
+        while (reader_.TakeLine(line, consumed)) {
+            replyBytes_ += static_cast<int64_t>(consumed);
+            Trace(line);
+            if (line == ".") return true;
+            lines.emplace_back(Unstuffed(line));
         }
+        return false;
     }
 
-    // After the greeting: CAPA, and STLS when the server offers it on a
-    // plain connection. A server that cannot do CAPA is spoken to as before.
-    bool Negotiate(const std::string& host) {
-        pipelining_ = false;
-        if (!Send({"CAPA"}) || !ReadReply()) return false;
-        if (o_.failed_) return true;
-        StringList caps;
-        if (!ReadLines(caps)) return false;
-        bool stls = false;
-        for (const auto& cap : caps) {
-            std::string word = UpperCase(Trim(cap.substr(0, cap.find(' '))));
-            if (word == "STLS") stls = true;
-            if (word == "PIPELINING") pipelining_ = true;
-        }
-        if (!stls || transport_->IsTls()) return true;
-        if (!Send({"STLS"}) || !ReadReply()) return false;
-        if (o_.failed_) {
-            // Offered, then refused: going on in plain text would send the
-            // password in the clear on a connection meant to be private.
-            o_.socketErrorText_ = "the server refused STLS: " + o_.replyText_;
-            ErrorPath(socket_error::kTls, o_.socketErrorText_);
-            return false;
-        }
-        reader_.Reset();
-        IoResult r = transport_->StartTls(host);
-        if (!r.ok()) {
-            SocketError(r.error);
-            return false;
-        }
-        // The capabilities may differ once the channel is private.
-        pipelining_ = false;
-        if (!Send({"CAPA"}) || !ReadReply()) return false;
-        if (o_.failed_) return true;
-        caps.clear();
-        if (!ReadLines(caps)) return false;
-        for (const auto& cap : caps) {
-            if (EqualsNoCase(Trim(cap.substr(0, cap.find(' '))), "PIPELINING")) pipelining_ = true;
-        }
-        return true;
-    }
-
-    // Fetches the text of one TOP reply after its status line. False on
-    // abort or when the connection failed.
-    bool ReadTopText(uint64_t size, StringList& lines) {
-        uint64_t bytes = statusBytes_;
+    // Reads the text lines of a multi-line reply after its status line, up
+    // to the "." line. For a TOP transfer (`transferSize`, the size LIST
+    // gave, 0 when unknown) Abort ends the wait at once and progress is
+    // reported. False on abort or when the connection failed.
+    bool ReadText(StringList& lines, std::optional<uint64_t> transferSize = std::nullopt) {
+        const bool transfer = transferSize.has_value();
+        const uint64_t size = transferSize.value_or(0);
         uint32_t nextStep = o_.RetrieveProgressStep;
-        bool done = false;
-        auto take = [&] {
-            std::string_view line;
-            std::size_t consumed = 0;
-            while (reader_.TakeLine(line, consumed)) {
-                bytes += consumed;
-                Trace(line);
-                if (line == ".") {
-                    done = true;
-                    return;
-                }
-                lines.emplace_back(Unstuffed(line));
-            }
-        };
-        take();
+        bool done = TakeText(lines);
+        if (!WithinSize(replyBytes_)) return false;
         while (!done) {
-            if (o_.aborted_) return false;
-            cancellable_ = true;
+            if (transfer && o_.aborted_) return false;
+            cancellable_ = transfer;
             const bool more = Fill();
             cancellable_ = false;
             if (!more) return false;
-            if (o_.aborted_) return false;
-            take();
-            if (size > 0) {
-                o_.retrievePercent_ = ProgressPercent(bytes, size);
+            if (transfer && o_.aborted_) return false;
+            done = TakeText(lines);
+            if (!WithinSize(replyBytes_)) return false;
+            if (transfer && size > 0) {
+                o_.retrievePercent_ = ProgressPercent(static_cast<uint64_t>(replyBytes_), size);
                 if (o_.retrievePercent_ >= nextStep) {
                     if (o_.OnRetrieveProgress) o_.OnRetrieveProgress(o_, o_.retrievePercent_);
                     nextStep += o_.RetrieveProgressStep;
                 }
             }
         }
+        if (!transfer) return true;
         if (size == 0) o_.retrievePercent_ = 100;
         if (o_.retrievePercent_ < 100 || size == 0) {
             if (o_.OnRetrieveProgress) o_.OnRetrieveProgress(o_, 100);
         }
+        return true;
+    }
+
+    struct Capabilities {
+        bool stls = false;
+        bool pipelining = false;
+    };
+
+    // CAPA. A server that cannot answer it offers nothing.
+    bool AskCapabilities(Capabilities& caps) {
+        caps = {};
+        if (!Send({"CAPA"}) || !ReadReply()) return false;
+        if (o_.failed_) return true;
+        StringList lines;
+        if (!ReadText(lines)) return false;
+        for (const auto& cap : lines) {
+            const std::string word = Trim(std::string_view(cap).substr(0, cap.find(' ')));
+            if (EqualsNoCase(word, "STLS")) caps.stls = true;
+            if (EqualsNoCase(word, "PIPELINING")) caps.pipelining = true;
+        }
+        return true;
+    }
+
+    // After the greeting: CAPA, then STLS as the account's choice demands
+    // (or, on this machine without a choice, allows). False when the
+    // connection ended; nothing has been said about the user then.
+    bool Negotiate() {
+        Capabilities caps;
+        if (!AskCapabilities(caps)) return false;
+        pipelining_ = caps.pipelining;
+        if (transport_->IsTls() || o_.Security == PopSecurity::None) return true;
+        if (!caps.stls) {
+            if (ClearTextAllowed()) return true;
+            // Not offered, or removed from the reply on its way: either way
+            // the login would cross the network readable by anyone.
+            RefuseClearText("the server does not offer STARTTLS");
+            return false;
+        }
+        if (!Send({"STLS"}) || !ReadReply()) return false;
+        if (o_.failed_) {
+            // Offered, then refused: going on in plain text would send the
+            // password in the clear on a connection meant to be private.
+            RefuseClearText("the server refused STARTTLS (" + o_.replyText_ + ")");
+            return false;
+        }
+        // Nothing the server sent before the handshake may count as said
+        // over the private channel.
+        reader_.Reset();
+        if (!Arm(false)) return false;
+        IoResult r = transport_->StartTls(host_);
+        if (!r.ok()) {
+            WaitFailed(r.error, false);
+            return false;
+        }
+        // The capabilities may differ once the channel is private.
+        if (!AskCapabilities(caps)) return false;
+        pipelining_ = caps.pipelining;
         return true;
     }
 };
@@ -283,14 +394,20 @@ void TTavPOP::Connect() {
     if (d.transport_) d.CloseSocket();
     deletedNumbers_.clear();
     msgCount_ = 0;
-    const HostPort hp = SplitHostPort(Host, Port);
+    HostPort hp = SplitHostPort(Host, Port);
+    // TLS chosen and no port named: the POP3S port, not the plain one.
+    if (Security == PopSecurity::Tls && !hp.portGiven && hp.port == kPlainPort) {
+        hp.port = ImplicitTlsPort;
+    }
+    d.host_ = hp.host;
 
     failed_ = false;
     socketErrorText_.clear();
     d.reader_.Reset();
     d.prefetched_ = 0;
+    d.sessionEnd_ = Clock::now() + Milliseconds(d.SessionTimeLimit());
     d.transport_ = d.factory_();
-    d.transport_->SetTimeOut(d.TimeOut());
+    d.transport_->SetTimeOut(std::min(d.TimeOut(), d.SessionTimeLimit()));
     d.transport_->SetCAFile(d.CAFile());
     d.transport_->SetWaitHook([&d] {
         d.Pump();
@@ -299,7 +416,8 @@ void TTavPOP::Connect() {
     if (OnLookup && !IsDottedQuad(hp.host)) OnLookup(*this, hp.host);
     if (OnConnecting) OnConnecting(*this, hp.host);
 
-    const bool implicitTls = hp.port == ImplicitTlsPort;
+    const bool implicitTls = Security == PopSecurity::Tls ||
+                             (Security == PopSecurity::Auto && hp.port == ImplicitTlsPort);
     IoResult r = d.transport_->Connect(hp.host, hp.port, implicitTls);
     if (!r.ok()) {
         socketErrorText_ = d.transport_->ErrorText();
@@ -322,7 +440,7 @@ void TTavPOP::Connect() {
     const std::string greetingText = replyText_;
     const bool greetingFailed = failed_;
     if (!greetingFailed) {
-        if (!d.Negotiate(hp.host)) return;
+        if (!d.Negotiate()) return;
         // The caller judges the connection by the greeting.
         replyStatus_ = greetingStatus;
         replyText_ = greetingText;
@@ -335,6 +453,12 @@ void TTavPOP::Connect() {
 bool TTavPOP::Login() {
     if (!connected_) throw PopNotConnected("Invalid Op. Not connected.");
     Impl& d = *impl_;
+    if (!Secure() && !d.ClearTextAllowed()) {
+        // Connect refuses such a connection already; this holds whatever
+        // happened to the settings in between.
+        d.RefuseClearText("the connection is not encrypted");
+        return false;
+    }
     if (!d.Send({"USER " + UserId}) || !d.ReadReply()) return false;
     if (!failed_) {
         if (!d.Send({"PASS " + UserPasswd}) || !d.ReadReply()) return false;
@@ -434,7 +558,7 @@ bool TTavPOP::RetrieveMessage(int number, int lines, TTavMsg& message) {
     }
 
     StringList text;
-    if (!d.ReadTopText(size > 0 ? static_cast<uint64_t>(size) : 0, text)) return false;
+    if (!d.ReadText(text, size > 0 ? static_cast<uint64_t>(size) : 0)) return false;
     message.SetRawMail(std::move(text));
     message.Size = size;
     if (OnAfterRetrieve) OnAfterRetrieve(*this);
@@ -483,8 +607,10 @@ void TTavPOP::DeleteMessage(int number, const std::string& expectedUIDL) {
         aborted_ = true;
         return;
     }
-    if (!connected_) return;
-    if (!d.Send({"DELE " + std::to_string(number)}) || !d.ReadReply()) return;
+    // "Skip One" may have come while we waited for the id, or comes in the
+    // last pump before the command goes out: either way, no DELE.
+    if (!d.Ready() || aborted_) return;
+    if (!d.Write({"DELE " + std::to_string(number)}) || !d.ReadReply()) return;
     if (failed_) {
         d.ErrorPath(pop_error::kDele, replyText_);
         return;
@@ -497,16 +623,23 @@ void TTavPOP::DeleteMessage(int number, const std::string& expectedUIDL) {
 bool TTavPOP::Disconnect() {
     if (!connected_) return false;
     Impl& d = *impl_;
-    if (d.transport_) {
-        (void)d.transport_->Send("QUIT\r\n");
-        if (OnSendTextToSocket) OnSendTextToSocket(*this, "QUIT");
+    // QUIT commits the deletions: it goes out and is awaited like any reply
+    // even when the connection has used up its time. A failure here is no
+    // error of the check; the result says whether QUIT was confirmed.
+    d.sessionEnd_ = Clock::time_point::max();
+    d.quitting_ = true;
+    const bool answered = d.Send({"QUIT"}) && d.ReadReply();
+    d.quitting_ = false;
+    const bool confirmed = answered && replyStatus_ == "+OK";
+    if (connected_) {
+        d.prefetched_ = 0;
         d.transport_->Finish(std::min(d.TimeOut(), kQuitWaitMs));
+        connected_ = false;
+        if (OnDisconnect) OnDisconnect(*this);
     }
     deletedNumbers_.clear();
-    connected_ = false;
-    if (OnDisconnect) OnDisconnect(*this);
     d.Pump();
-    return true;  // TODO(pop3): read QUIT's reply
+    return confirmed;
 }
 
 }  // namespace orvel

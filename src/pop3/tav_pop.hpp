@@ -9,14 +9,21 @@
 //
 // Everything runs on the user-interface thread. Every wait on the network is
 // bounded by TimeOut and pumps the EventPump, so "Skip One"/"Cancel All" can
-// call Abort() in the middle of a transfer.
+// call Abort() in the middle of a transfer. A server cannot hold a check
+// forever nor fill our memory: a reply is bounded by MaxReplySize and
+// ReplyTimeLimit, a whole connection by SessionTimeLimit; going over any of
+// them ends the connection through the error path.
 //
-// TLS: port 995 means implicit TLS. On any other port the client asks CAPA
-// after the greeting and, when the server offers STLS, switches to TLS before
-// USER. Certificates are checked against the system CA store and the host
-// name; a failure ends the connection with an error the user can read.
-// Tests (and users with a private CA) point CAFile, or the environment
-// variable ORVEL_CA_FILE, at a PEM file to trust instead of the system store.
+// TLS follows Security (see pop_security.hpp). Implicit TLS (Tls, or Auto on
+// ImplicitTlsPort) starts the handshake at once; otherwise the client asks
+// CAPA after the greeting and switches to TLS with STLS before USER when it
+// must (StartTls, Auto on another machine) or may (Auto on this machine).
+// USER and PASS never go out in plain text unless the user chose None or the
+// server is on this machine under Auto. Certificates are checked against the
+// system CA store and the host name; a failure ends the connection with an
+// error the user can read. Tests (and users with a private CA) point CAFile,
+// or the environment variable ORVEL_CA_FILE, at a PEM file to trust instead
+// of the system store.
 #pragma once
 
 #include <cstdint>
@@ -84,13 +91,30 @@ class TTavPOP {
     bool GetUIDLsOnRetrieve = false;  // incremental mode
     // Milliseconds any connect, send or receive may wait (name lookup is
     // bounded by the system resolver's own time-outs).
-    int TimeOut = 30000;
+    static constexpr int kDefaultTimeOut = 30000;
+    int TimeOut = kDefaultTimeOut;
     std::string CAFile;  // PEM CA file to trust; empty: $ORVEL_CA_FILE, else system
-    // The port where the server speaks TLS from the first byte (POP3S).
-    // Tests move it to their own server's port.
+    // The port where the server speaks TLS from the first byte (POP3S): Auto
+    // uses implicit TLS there, and Tls connects there when the host field
+    // names no port. Tests move it to their own server's port.
     uint16_t ImplicitTlsPort = 995;
     // The account's choice of protection (see pop_security.hpp).
     PopSecurity Security = PopSecurity::Auto;
+    // Limits on what a server may make us hold or wait for (non-positive:
+    // the default). Bytes of one reply, status line and text together: a TOP
+    // of 128 lines is a few hundred kilobytes even for a large message, so 8
+    // MiB leaves room for lines far beyond the standard's 998 characters.
+    static constexpr int64_t kDefaultMaxReplySize = 8 * 1024 * 1024;
+    int64_t MaxReplySize = kDefaultMaxReplySize;
+    // Milliseconds one reply may take from the first wait for it to its last
+    // byte, however steadily the bytes trickle in.
+    static constexpr int kDefaultReplyTimeLimit = 2 * 60000;
+    int ReplyTimeLimit = kDefaultReplyTimeLimit;
+    // Milliseconds a whole connection may last, from Connect to the last
+    // reply before QUIT (QUIT itself is still sent and awaited, so accepted
+    // deletions are committed).
+    static constexpr int kDefaultSessionTimeLimit = 30 * 60000;
+    int SessionTimeLimit = kDefaultSessionTimeLimit;
 
     // ---- Events (Sender is the client itself)
     // OnConnect: the socket has connected (before the greeting).
@@ -100,7 +124,12 @@ class TTavPOP {
     //   or the socket failed (its errno-style code, Msg = a readable
     //   description such as "no answer from the server within 30000 ms" or
     //   "certificate verify failed: ..."). Also fired when a TLS handshake
-    //   fails right after connecting, so the user learns why.
+    //   fails right after connecting, so the user learns why, when the
+    //   connection cannot be made private as Security demands (EPROTO, "the
+    //   server does not offer STARTTLS; the password was not sent"), when a
+    //   reply is too large (EMSGSIZE, "reply too large: ...") and when a time
+    //   limit passes (ETIMEDOUT, "server too slow: ..."). Never fired by
+    //   Disconnect, whose result tells.
     // OnSendTextToSocket: every command sent (the password shown as "****").
     // OnReceiveTextFromSocket: every line received, with its CR LF.
     std::function<void(TTavPOP& sender)> OnConnect;
@@ -161,14 +190,19 @@ class TTavPOP {
     // DELE after checking that `number` still has `expectedUIDL` (exactly;
     // an empty expected id never matches). A mismatch shows the warning
     // once, sets Aborted and so stops every later deletion on this
-    // connection. Throws PopNotConnected ("Not connected.").
+    // connection. No DELE goes out once Aborted is set, even by an Abort
+    // that came while the identity check waited for the server.
+    // Throws PopNotConnected ("Not connected.").
     void DeleteMessage(int number, const std::string& expectedUIDL);
     // The connection's abort mark; safe to call from a pumped event.
     void Abort() { aborted_ = true; }
-    // Only when connected: QUIT, then close once the server has closed its
-    // side (at most 5 s), so the QUIT that commits deletions is never lost
-    // to a reset. True only when the server answered QUIT with +OK: the
-    // deletions of this connection were carried out.
+    // Only when connected: QUIT, waits for its answer (as for any reply,
+    // even past SessionTimeLimit), then closes once the server has closed
+    // its side (at most 5 s more), so the QUIT that commits deletions is
+    // never lost to a reset. True only when the server answered QUIT with
+    // +OK: the deletions of this connection were carried out. A -ERR, a
+    // dropped connection or no answer is false (ReplyText or SocketErrorText
+    // says why); OnError is not fired.
     bool Disconnect();
 
   private:

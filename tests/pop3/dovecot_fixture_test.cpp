@@ -56,5 +56,36 @@ TEST(DovecotFixture, ServesPlainAndStlsPortsAndFillsMailboxesInOrder) {
     EXPECT_TRUE(std::filesystem::is_empty(maildir));
 }
 
+// A call with arguments missing says what is missing and how to call the
+// script, exits with 2, and creates nothing.
+TEST(DovecotScript, MissingArgumentsPrintTheUsage) {
+    const std::string script = std::string(ORVEL_SOURCE_DIR) + "/scripts/dovecot.sh";
+    const std::string dir = FreshFolder("script") + "server";
+    struct Case {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"", "missing command"},
+        {"user", "user: missing DIR"},
+        {"user " + dir, "user: missing NAME and PASS"},
+        {"user " + dir + " joe", "user: missing NAME and PASS"},
+        {"user " + dir + " joe pw three", "user: not a count: three"},
+        {"fill " + dir + " joe", "fill: missing NAME and the message count N"},
+        {"add " + dir + " joe", "add: missing NAME and message FILEs"},
+        {"start", "start: missing DIR"},
+        {"stop " + dir + " more", "stop: too many arguments"},
+        {"serve " + dir, "unknown command: serve"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CommandResult r = RunCommand(script + " " + c.args + " 2>&1");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.out.find(std::string("dovecot.sh: ") + c.says + "\n"), std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("dovecot.sh user DIR NAME PASS [N [FIRST]]"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(dir));
+    }
+}
+
 }  // namespace
 }  // namespace orvel::test

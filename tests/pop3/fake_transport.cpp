@@ -66,6 +66,7 @@ class FakeTransport final : public Transport {
             std::string line = partial_.substr(0, crlf);
             partial_.erase(0, crlf + 2);
             s_->commands.push_back(line);
+            if (!s_->tls) s_->inClear.push_back(line);
             if (!s_->script.empty() && s_->script.front().command == line) {
                 for (auto& p : s_->script.front().pieces) s_->waiting.push_back(p);
                 s_->script.pop_front();
@@ -78,6 +79,7 @@ class FakeTransport final : public Transport {
 
     IoResult Receive(char* buffer, std::size_t size) override {
         if (!open_) return {0, socket_error::kNotConnected};
+        if (s_->waiting.empty() && !s_->forever.empty()) s_->waiting.push_back(s_->forever);
         if (s_->waiting.empty()) return {0, s_->whenDry};
         std::string& piece = s_->waiting.front();
         const std::size_t n = std::min(size, piece.size());
@@ -85,6 +87,7 @@ class FakeTransport final : public Transport {
         piece.erase(0, n);
         if (piece.empty()) s_->waiting.pop_front();
         if (n == 0) return Receive(buffer, size);
+        s_->received += n;
         return {n, 0};
     }
 

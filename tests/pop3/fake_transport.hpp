@@ -24,6 +24,9 @@ struct FakeServer {
     // What a receive gets once nothing is waiting: a silent server times
     // out, a vanished one reports the end of the stream.
     int whenDry = socket_error::kTimedOut;
+    // When not empty: what every receive gets once nothing is waiting, a
+    // server that never stops talking.
+    std::string forever;
     int connectError = 0;   // non-zero: Connect fails with it
     int startTlsError = 0;  // non-zero: StartTls fails with it
     std::string errorText;
@@ -36,9 +39,11 @@ struct FakeServer {
     bool tls = false;
     bool closed = false;
     std::vector<std::string> commands;    // every line received, in order
+    std::vector<std::string> inClear;     // the lines received before TLS began
     std::vector<std::string> writes;      // every Send call's bytes
     std::vector<std::string> unexpected;  // lines that did not match the script
     std::deque<std::string> waiting;      // pieces not yet received
+    std::size_t received = 0;             // bytes handed to the client
 
     // Adds an exchange; returns *this for chaining.
     FakeServer& On(std::string command, std::vector<std::string> pieces) {

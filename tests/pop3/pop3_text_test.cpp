@@ -107,6 +107,19 @@ TEST(SplitHostPort, HostFieldMayCarryThePort) {
     }
 }
 
+TEST(IsLoopbackHost, OnlyWhatIsWrittenAsThisMachine) {
+    for (const char* host :
+         {"localhost", "LOCALHOST", "localhost.", "127.0.0.1", "127.0.0.2", "127.255.255.254",
+          "::1", "0:0:0:0:0:0:0:1", "::ffff:127.0.0.1", " localhost "}) {
+        EXPECT_TRUE(IsLoopbackHost(host)) << host;
+    }
+    for (const char* host : {"", "pop.example.com", "localhost.example.com", "mylocalhost",
+                             "128.0.0.1", "126.255.255.255", "10.0.0.1", "::2",
+                             "::", "::ffff:10.0.0.1", "127.1", "[::1]", "127.0.0.1.example.com"}) {
+        EXPECT_FALSE(IsLoopbackHost(host)) << host;
+    }
+}
+
 TEST(Unstuffed, DropsOneLeadingDotOfLongerLines) {
     EXPECT_EQ(Unstuffed(".."), ".");
     EXPECT_EQ(Unstuffed("..text"), ".text");

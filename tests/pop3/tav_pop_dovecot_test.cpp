@@ -42,6 +42,17 @@ class DovecotTest : public ::testing::Test {
         return pop;
     }
 
+    // A fresh client for `user` at `host` and `port`, with the records of
+    // errors and commands emptied.
+    std::unique_ptr<TTavPOP> ClientAt(const std::string& user, const std::string& host, int port) {
+        errors_.clear();
+        sent_.clear();
+        auto pop = Client(user);
+        pop->Host = host;
+        pop->Port = std::to_string(port);
+        return pop;
+    }
+
     bool Sent(const std::string& command) const {
         return std::find(sent_.begin(), sent_.end(), command) != sent_.end();
     }
@@ -172,7 +183,7 @@ TEST_F(DovecotTest, DeleteRemovesTheCheckedMessageOnly) {
     pop->DeleteMessage(2, ids[1]);
     EXPECT_EQ(pop->DeletedNumbers(), StringList{"2"});
     EXPECT_EQ(pop->MsgCount(), 2);
-    pop->Disconnect();
+    EXPECT_TRUE(pop->Disconnect());  // QUIT confirmed
     EXPECT_EQ(prompt_.Count(), 0u);
     // The QUIT went through, so the deletion holds.
     EXPECT_EQ(Uidls(user, 2), (StringList{ids[0], ids[2]}));
@@ -241,6 +252,63 @@ TEST_F(DovecotTest, TlsBothWaysWithTheTestCa) {
     EXPECT_TRUE(errors_.empty());
 }
 
+// Each choice of connection security against the private Dovecot's three
+// listeners: plain (on 127.0.0.2, no STLS offered), STLS and POP3S.
+TEST_F(DovecotTest, ConnectionSecurityChoices) {
+    const std::string user = test::UniqueUserName("security");
+    ASSERT_TRUE(server_->AddUser(user, "pw", 1, 500));
+    struct Case {
+        const char* name;
+        PopSecurity security;
+        std::string host;
+        int port;
+        bool secure;
+        std::string error;  // empty: logs in; "*": any TLS failure
+    } cases[] = {
+        {"TLS on the POP3S port", PopSecurity::Tls, server_->host, server_->pop3sPort, true, ""},
+        {"TLS where the server speaks plain", PopSecurity::Tls, server_->host, server_->stlsPort,
+         false, "*"},
+        {"STARTTLS on the STLS port", PopSecurity::StartTls, "localhost", server_->stlsPort, true,
+         ""},
+        {"STARTTLS where the server offers none", PopSecurity::StartTls, server_->plainHost,
+         server_->plainPort, false,
+         "the server does not offer STARTTLS; the password was not sent"},
+        {"None on the STLS port", PopSecurity::None, server_->host, server_->stlsPort, false, ""},
+        {"None on the plain port", PopSecurity::None, server_->plainHost, server_->plainPort, false,
+         ""},
+        {"no choice, plain, this machine", PopSecurity::Auto, server_->plainHost,
+         server_->plainPort, false, ""},
+        {"no choice, STLS, this machine", PopSecurity::Auto, server_->host, server_->stlsPort, true,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pop = ClientAt(user, c.host, c.port);
+        pop->Security = c.security;
+        pop->Connect();
+        EXPECT_EQ(Sent("STLS"), c.security != PopSecurity::None && c.port == server_->stlsPort &&
+                                    c.error.empty());
+        if (c.error.empty()) {
+            ASSERT_FALSE(pop->Failed()) << pop->SocketErrorText();
+            EXPECT_EQ(pop->Secure(), c.secure);
+            EXPECT_TRUE(pop->Login());
+            pop->ReadStat();
+            EXPECT_EQ(pop->MsgCount(), 1);
+            EXPECT_TRUE(pop->Disconnect());
+            EXPECT_TRUE(errors_.empty());
+        } else {
+            EXPECT_TRUE(pop->Failed());
+            EXPECT_FALSE(pop->Connected());
+            ASSERT_EQ(errors_.size(), 1u);
+            EXPECT_EQ(errors_[0].first, socket_error::kTls);
+            if (c.error != "*") {
+                EXPECT_EQ(errors_[0].second, c.error);
+            }
+            EXPECT_FALSE(Sent("USER " + user));
+        }
+    }
+}
+
 // A certificate that does not prove the server's name, or that no trusted
 // authority signed, ends the connection with a readable error and nothing
 // is sent in plain text.
@@ -259,11 +327,7 @@ TEST_F(DovecotTest, CertificateChecksFailLoudly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        errors_.clear();
-        sent_.clear();
-        auto pop = Client(user);
-        pop->Host = c.host;
-        pop->Port = std::to_string(c.port);
+        auto pop = ClientAt(user, c.host, c.port);
         pop->ImplicitTlsPort = static_cast<uint16_t>(server_->pop3sPort);
         pop->CAFile = c.caFile;
         // Not the test CA: an empty file trusts nobody, whatever the system holds.

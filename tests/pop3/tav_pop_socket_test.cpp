@@ -1,6 +1,7 @@
 // TTavPOP over real loopback sockets against a tiny scripted server, for
 // what a real server will not do on request: fall silent, hang up in the
-// middle of a reply, dribble a reply one byte per packet.
+// middle of a reply, dribble a reply one byte per packet, talk without end,
+// answer slowly.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -9,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "mail/tav_msg.hpp"
@@ -18,16 +20,25 @@
 namespace orvel {
 namespace {
 
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
 // One step of the server's side of the conversation.
 struct Step {
-    enum Kind { Say, Dribble, Expect, Silent, Hangup } kind;
-    std::string text;  // bytes to send, or the line to wait for
+    enum Kind { Say, Dribble, Expect, Silent, Hangup, Pause, Stream } kind;
+    std::string text;       // bytes to send, or the line to wait for
+    microseconds delay{0};  // Dribble: between bytes; Pause: how long
 };
 Step Say(std::string t) { return {Step::Say, std::move(t)}; }
-Step Dribble(std::string t) { return {Step::Dribble, std::move(t)}; }
+Step Dribble(std::string t, microseconds between = microseconds(200)) {
+    return {Step::Dribble, std::move(t), between};
+}
 Step Expect(std::string line) { return {Step::Expect, std::move(line)}; }
 Step Silent() { return {Step::Silent, {}}; }
 Step Hangup() { return {Step::Hangup, {}}; }
+Step Pause(milliseconds how) { return {Step::Pause, {}, how}; }
+// Sends `text` again and again until the client leaves.
+Step Stream(std::string text) { return {Step::Stream, std::move(text)}; }
 
 // Serves one connection on 127.0.0.1 from a script, on its own thread.
 class LoopbackServer {
@@ -99,8 +110,20 @@ class LoopbackServer {
                 send(fd, s.text.data(), s.text.size(), MSG_NOSIGNAL);
             } else if (s.kind == Step::Dribble) {
                 for (char c : s.text) {
-                    send(fd, &c, 1, MSG_NOSIGNAL);
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    if (stop_ || send(fd, &c, 1, MSG_NOSIGNAL) != 1) break;
+                    std::this_thread::sleep_for(s.delay);
+                }
+            } else if (s.kind == Step::Pause) {
+                std::this_thread::sleep_for(s.delay);
+            } else if (s.kind == Step::Stream) {
+                while (!stop_) {
+                    pollfd p{fd, POLLOUT, 0};
+                    if (poll(&p, 1, 100) <= 0) continue;
+                    if (p.revents & (POLLERR | POLLHUP)) break;
+                    if (send(fd, s.text.data(), s.text.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+                        errno != EAGAIN) {
+                        break;
+                    }
                 }
             } else if (s.kind == Step::Expect) {
                 if (!ReadLine(fd, line)) break;
@@ -231,6 +254,116 @@ TEST(TavPopSocket, AbortEndsAWaitOnASilentServer) {
     EXPECT_TRUE(c.errors.empty());
     EXPECT_TRUE(c.pop.Connected());
     EXPECT_EQ(waits, 8);  // stopped at the abort, not by anything else
+}
+
+// The top of message 1 of a mailbox: its id, its size, then `top`.
+std::vector<Step> FirstMessage(std::vector<Step> top) {
+    return Plus({Expect("UIDL 1"), Say("+OK 1 a\r\n"), Expect("LIST 1"), Say("+OK 1 100\r\n"),
+                 Expect("TOP 1 4")},
+                top);
+}
+
+// A server that would hold the check forever or fill the memory is cut at
+// a limit, and the account fails with an error that says why. Seen in the
+// field: a 4-line TOP answered with lines without end drove the memory to
+// the kernel's out-of-memory killer, and one byte every 10 s, each well
+// within the time-out, held a check forever.
+TEST(TavPopSocket, AServerThatWouldHoldTheCheckIsCut) {
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) lines += "and more\r\n";
+    constexpr int kSlowCount = 200;
+    std::vector<Step> slowMailbox = Opening(kSlowCount);
+    for (int n = 1; n <= kSlowCount; ++n) {
+        // Every reply prompt enough, but a mailbox of them would never end.
+        const std::string num = std::to_string(n);
+        slowMailbox =
+            Plus(slowMailbox, {Expect("UIDL " + num), Pause(milliseconds(20)),
+                               Say("+OK " + num + " id" + num + "\r\n"), Expect("LIST " + num),
+                               Say("+OK " + num + " 100\r\n"), Expect("TOP " + num + " 4"),
+                               Say("+OK\r\nSubject: " + num + "\r\n.\r\n")});
+    }
+    struct Case {
+        const char* name;
+        std::vector<Step> script;
+        std::function<void(TTavPOP&)> limit;
+        std::pair<int, std::string> error;
+        bool someFetched;
+    } cases[] = {
+        {"never stops talking",
+         Plus(Opening(5), FirstMessage({Say("+OK\r\nSubject: x\r\n\r\n"), Stream(lines)})),
+         [](TTavPOP& pop) { pop.MaxReplySize = 1024 * 1024; },
+         {EMSGSIZE, "reply too large: more than 1 MiB"},
+         false},
+        {"trickles",
+         Plus(Opening(1),
+              FirstMessage({Dribble("+OK\r\n" + std::string(5000, 'x'), milliseconds(20))})),
+         [](TTavPOP& pop) { pop.ReplyTimeLimit = 500; },
+         {socket_error::kTimedOut, "server too slow: no complete reply within 500 ms"},
+         false},
+        {"answers slowly",
+         slowMailbox,
+         [](TTavPOP& pop) { pop.SessionTimeLimit = 1000; },
+         {socket_error::kTimedOut, "server too slow: the connection lasted longer than 1 s"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server(c.script);
+        Client client(server, 10000);
+        c.limit(client.pop);
+        ASSERT_TRUE(client.Open());
+        TTavMsgList list;
+        const int offered = client.pop.RetrieveAllMessages(list, 4);
+        EXPECT_EQ(offered > 0, c.someFetched);
+        EXPECT_LT(offered, kSlowCount);
+        ASSERT_EQ(client.errors.size(), 1u);
+        EXPECT_EQ(client.errors[0], c.error);
+        EXPECT_FALSE(client.pop.Connected());
+    }
+}
+
+// The user's "Skip One" arrives through the wait hook while the identity
+// check waits for the id: the id is still read, but no DELE goes out.
+TEST(TavPopSocket, AbortWhileTheIdIsAwaitedSendsNoDele) {
+    LoopbackServer server(
+        Plus(Opening(1), {Expect("UIDL 1"), Pause(milliseconds(300)), Say("+OK 1 a\r\n")}));
+    Client c(server, 10000);
+    ASSERT_TRUE(c.Open());
+    bool uidlSent = false;
+    c.pop.OnSendTextToSocket = [&](TTavPOP&, const std::string& s) { uidlSent |= s == "UIDL 1"; };
+    c.onPump = [&] {
+        if (uidlSent) c.pop.Abort();
+    };
+    c.pop.DeleteMessage(1, "a");
+    EXPECT_TRUE(c.pop.Aborted());
+    EXPECT_TRUE(c.pop.DeletedNumbers().empty());
+    EXPECT_TRUE(c.pop.Disconnect());
+    EXPECT_TRUE(c.errors.empty());
+    EXPECT_EQ(std::count(server.received.begin(), server.received.end(), "DELE 1"), 0);
+}
+
+// QUIT's answer decides; no answer at all ends the wait within the time-out.
+TEST(TavPopSocket, DisconnectWaitsForQuitsAnswerWithinTheTimeOut) {
+    struct Case {
+        const char* name;
+        std::vector<Step> afterQuit;
+        bool confirmed;
+    } cases[] = {
+        {"+OK", {Say("+OK bye\r\n")}, true},
+        {"-ERR", {Say("-ERR not removed\r\n")}, false},
+        {"hung up", {Hangup()}, false},
+        {"silent", {Silent()}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server(Plus(Plus(Opening(0), {Expect("QUIT")}), c.afterQuit));
+        // The silent server keeps quiet for a minute: only the time-out ends the wait.
+        Client client(server, 300);
+        ASSERT_TRUE(client.Open());
+        EXPECT_EQ(client.pop.Disconnect(), c.confirmed);
+        EXPECT_FALSE(client.pop.Connected());
+        EXPECT_TRUE(client.errors.empty());
+    }
 }
 
 TEST(TavPopSocket, RefusedConnectionOnlySetsFailed) {

@@ -43,6 +43,9 @@ struct Harness {
 
     Harness() {
         pop.Host = "pop.example.com";
+        // Most transcripts are about POP3 itself, spoken in plain text; the
+        // tests of connection security set their own choice.
+        pop.Security = PopSecurity::None;
         pop.UserId = "joe";
         pop.UserPasswd = "s3cret";
         pop.OnError = [this](TTavPOP&, int e, const std::string& m) { errors.emplace_back(e, m); };
@@ -63,6 +66,18 @@ struct Harness {
         ASSERT_TRUE(pop.Login());
         pop.ReadStat();
         ASSERT_EQ(pop.MsgCount(), count);
+    }
+
+    // A pipelining server with two messages; the first is fetched, and the
+    // id of the second, asked for with it, is still unread.
+    void IdAskedAhead() {
+        server->script.clear();
+        server->On("CAPA", "+OK\r\nPIPELINING\r\n.\r\n");
+        LoggedIn(2);
+        Message(1, "a", 100, "Subject: one\r\n");
+        server->On("UIDL 2", "+OK 2 b\r\n");
+        TTavMsg m;
+        ASSERT_TRUE(pop.RetrieveMessage(1, 4, m));
     }
 
     // The exchanges of one fetched message.
@@ -271,19 +286,18 @@ TEST(TavPop, OperationsOnAClosedConnectionThrow) {
     EXPECT_TRUE(h.server->commands.empty());
 }
 
-TEST(TavPop, PortFieldsAndImplicitTls) {
+TEST(TavPop, PortFields) {
     struct Case {
         const char* host;
         const char* port;
         const char* expectHost;
         uint16_t expectPort;
-        bool tls;
     } cases[] = {
-        {"pop.example.com", "pop3", "pop.example.com", 110, false},  // not a number
-        {"pop.example.com", "995", "pop.example.com", 995, true},
-        {"pop.example.com:995", "110", "pop.example.com", 995, true},
-        {"[::1]:1110", "110", "::1", 1110, false},
-        {"192.0.2.7", "110", "192.0.2.7", 110, false},
+        {"pop.example.com", "pop3", "pop.example.com", 110},  // not a number
+        {"pop.example.com", "995", "pop.example.com", 995},
+        {"pop.example.com:995", "110", "pop.example.com", 995},
+        {"[::1]:1110", "110", "::1", 1110},
+        {"192.0.2.7", "110", "192.0.2.7", 110},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);
@@ -294,54 +308,135 @@ TEST(TavPop, PortFieldsAndImplicitTls) {
         EXPECT_FALSE(h.pop.Failed());
         EXPECT_EQ(h.server->host, c.expectHost);
         EXPECT_EQ(h.server->port, c.expectPort);
-        EXPECT_EQ(h.server->implicitTls, c.tls);
-        EXPECT_EQ(h.pop.Secure(), c.tls);
+        EXPECT_FALSE(h.server->implicitTls);  // the user chose plain text
     }
 }
 
-TEST(TavPop, SwitchesToTlsWhenStlsIsOffered) {
-    Harness h;
-    h.server->script.clear();
-    h.server->On("CAPA", "+OK\r\nUSER\r\nSTLS\r\nUIDL\r\n.\r\n");
-    h.server->On("STLS", "+OK begin\r\n");
-    h.server->On("CAPA", "+OK\r\nUSER\r\nPIPELINING\r\n.\r\n");
-    h.server->On("USER joe", "+OK\r\n").On("PASS s3cret", "+OK\r\n");
-    h.pop.Connect();
-    EXPECT_FALSE(h.pop.Failed());
-    EXPECT_TRUE(h.pop.Secure());
-    EXPECT_EQ(h.pop.ReplyText(), "ready");  // the greeting is what the caller judges
-    EXPECT_TRUE(h.pop.Login());
-    EXPECT_TRUE(h.server->unexpected.empty());
-}
-
-TEST(TavPop, NoPasswordInPlainTextWhenStlsFails) {
+// The account's choice decides how the connection is made private, and a
+// login never crosses the network in plain text unless the user chose None
+// or, without a choice, the server is on this machine.
+TEST(TavPop, ConnectionSecurityFollowsTheAccountsChoice) {
+    const std::string kNoStls = "+OK\r\nUSER\r\nUIDL\r\n.\r\n";
+    const std::string kStls = "+OK\r\nUSER\r\nSTLS\r\n.\r\n";
+    const std::string kNoCapa = "-ERR unknown command\r\n";
+    const std::string kNotOffered = "the server does not offer STARTTLS; the password was not sent";
+    const std::string kCertificate = "certificate verify failed: hostname mismatch";
     struct Case {
         const char* name;
-        const char* stlsReply;
-        int tlsError;
+        PopSecurity security;
+        std::string host;
+        std::string capa;
+        std::string stlsReply;  // empty: STLS must not be sent
+        int handshakeError;     // of implicit TLS or of STLS
+        uint16_t port;          // where the client connects
+        bool implicitTls;
+        std::string error;  // empty: the login goes out (encrypted when STLS or implicit)
     } cases[] = {
-        {"refused", "-ERR not now\r\n", 0},
-        {"certificate", "+OK\r\n", socket_error::kTls},
+        {"no choice, remote, no STLS", PopSecurity::Auto, "pop.example.com", kNoStls, "", 0, 110,
+         false, kNotOffered},
+        {"no choice, remote, no CAPA", PopSecurity::Auto, "pop.example.com", kNoCapa, "", 0, 110,
+         false, kNotOffered},
+        {"no choice, remote, STLS", PopSecurity::Auto, "pop.example.com", kStls, "+OK\r\n", 0, 110,
+         false, ""},
+        {"no choice, remote, STLS refused", PopSecurity::Auto, "pop.example.com", kStls,
+         "-ERR not now\r\n", 0, 110, false,
+         "the server refused STARTTLS (not now); the password was not sent"},
+        {"no choice, remote, handshake fails", PopSecurity::Auto, "pop.example.com", kStls,
+         "+OK\r\n", socket_error::kTls, 110, false, kCertificate},
+        {"no choice, port 995", PopSecurity::Auto, "pop.example.com:995", kNoCapa, "", 0, 995, true,
+         ""},
+        {"no choice, 127.0.0.1, no STLS", PopSecurity::Auto, "127.0.0.1", kNoStls, "", 0, 110,
+         false, ""},
+        {"no choice, 127.8.9.10, no CAPA", PopSecurity::Auto, "127.8.9.10:1110", kNoCapa, "", 0,
+         1110, false, ""},
+        {"no choice, localhost, no STLS", PopSecurity::Auto, "LocalHost", kNoStls, "", 0, 110,
+         false, ""},
+        {"no choice, ::1, no STLS", PopSecurity::Auto, "[::1]:1110", kNoStls, "", 0, 1110, false,
+         ""},
+        {"no choice, loopback, STLS", PopSecurity::Auto, "127.0.0.1", kStls, "+OK\r\n", 0, 110,
+         false, ""},
+        {"no choice, loopback, STLS refused", PopSecurity::Auto, "localhost", kStls,
+         "-ERR not now\r\n", 0, 110, false,
+         "the server refused STARTTLS (not now); the password was not sent"},
+        {"no choice, a name that is not localhost", PopSecurity::Auto, "localhost.example.com",
+         kNoStls, "", 0, 110, false, kNotOffered},
+        {"STARTTLS, loopback, no STLS", PopSecurity::StartTls, "127.0.0.1", kNoStls, "", 0, 110,
+         false, kNotOffered},
+        {"STARTTLS, remote", PopSecurity::StartTls, "pop.example.com", kStls, "+OK\r\n", 0, 110,
+         false, ""},
+        {"STARTTLS on port 995", PopSecurity::StartTls, "pop.example.com:995", kStls, "+OK\r\n", 0,
+         995, false, ""},
+        {"STARTTLS, handshake fails", PopSecurity::StartTls, "pop.example.com", kStls, "+OK\r\n",
+         socket_error::kTls, 110, false, kCertificate},
+        {"TLS, no port named", PopSecurity::Tls, "pop.example.com", kStls, "", 0, 995, true, ""},
+        {"TLS on any port", PopSecurity::Tls, "pop.example.com:1234", kStls, "", 0, 1234, true, ""},
+        {"TLS, handshake fails", PopSecurity::Tls, "pop.example.com", kNoCapa, "",
+         socket_error::kTls, 995, true, kCertificate},
+        {"None, STLS offered", PopSecurity::None, "pop.example.com", kStls, "", 0, 110, false, ""},
+        {"None, port 995", PopSecurity::None, "pop.example.com:995", kNoCapa, "", 0, 995, false,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
+        h.pop.Security = c.security;
+        h.pop.Host = c.host;
         h.server->script.clear();
-        h.server->On("CAPA", "+OK\r\nSTLS\r\n.\r\n").On("STLS", c.stlsReply);
-        h.server->startTlsError = c.tlsError;
-        h.server->errorText = "certificate verify failed: hostname mismatch";
+        h.server->startTlsError = c.handshakeError;
+        h.server->errorText = kCertificate;
+        h.server->On("CAPA", c.capa);
+        const bool stls = !c.stlsReply.empty();
+        const bool handshake = c.implicitTls || (stls && c.stlsReply[0] == '+');
+        if (stls) h.server->On("STLS", c.stlsReply);
+        if (handshake && c.handshakeError == 0 && stls) {
+            h.server->On("CAPA", "+OK\r\nUSER\r\n.\r\n");
+        }
+        if (c.error.empty()) h.server->On("USER joe", "+OK\r\n").On("PASS s3cret", "+OK\r\n");
+
         h.pop.Connect();
-        EXPECT_TRUE(h.pop.Failed());
-        EXPECT_FALSE(h.pop.Connected());
-        ASSERT_EQ(h.errors.size(), 1u);
-        EXPECT_EQ(h.errors[0].first, socket_error::kTls);
-        EXPECT_FALSE(h.errors[0].second.empty());
-        EXPECT_FALSE(h.server->Sent("USER joe"));
+        EXPECT_EQ(h.server->port, c.port);
+        EXPECT_EQ(h.server->implicitTls, c.implicitTls);
+        EXPECT_EQ(h.server->Sent("STLS"), stls);
+        if (c.error.empty()) {
+            ASSERT_FALSE(h.pop.Failed()) << h.pop.SocketErrorText();
+            EXPECT_EQ(h.pop.ReplyText(), "ready");  // the greeting is what the caller judges
+            EXPECT_EQ(h.pop.Secure(), handshake);
+            EXPECT_TRUE(h.pop.Login());
+            EXPECT_TRUE(h.server->Sent("PASS s3cret"));
+            EXPECT_TRUE(h.errors.empty());
+        } else {
+            EXPECT_TRUE(h.pop.Failed());
+            EXPECT_FALSE(h.pop.Connected());
+            ASSERT_EQ(h.errors.size(), 1u);
+            EXPECT_EQ(h.errors[0], std::make_pair(socket_error::kTls, c.error));
+            EXPECT_EQ(h.pop.SocketErrorText(), c.error);
+            EXPECT_THROW(h.pop.Login(), PopNotConnected);
+            EXPECT_FALSE(h.server->Sent("USER joe"));
+        }
+        // The password went out in clear only where plain text is allowed.
+        const auto& clear = h.server->inClear;
+        const bool plainLogin = c.error.empty() && !handshake;
+        EXPECT_EQ(std::find(clear.begin(), clear.end(), "PASS s3cret") != clear.end(), plainLogin);
+        EXPECT_TRUE(h.server->unexpected.empty());
     }
+}
+
+// A choice changed between Connect and Login still holds.
+TEST(TavPop, LoginRefusesPlainTextTheChoiceForbids) {
+    Harness h;
+    h.pop.Connect();
+    ASSERT_FALSE(h.pop.Failed());
+    h.pop.Security = PopSecurity::StartTls;
+    EXPECT_FALSE(h.pop.Login());
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_EQ(h.errors[0].second, "the connection is not encrypted; the password was not sent");
+    EXPECT_FALSE(h.server->Sent("USER joe"));
+    EXPECT_FALSE(h.pop.Connected());
 }
 
 TEST(TavPop, ImplicitTlsCertificateFailureIsReported) {
     Harness h;
+    h.pop.Security = PopSecurity::Auto;
     h.pop.Port = "995";
     h.server->startTlsError = socket_error::kTls;
     h.server->errorText = "certificate verify failed: unable to get local issuer certificate";
@@ -587,13 +682,7 @@ TEST(TavPop, PipelinesCommandsWhenTheServerCan) {
 
 TEST(TavPop, AnIdAskedAheadAndNotWantedIsSetAside) {
     Harness h;
-    h.server->script.clear();
-    h.server->On("CAPA", "+OK\r\nPIPELINING\r\n.\r\n");
-    h.LoggedIn(2);
-    h.Message(1, "a", 100, "Subject: one\r\n");
-    h.server->On("UIDL 2", "+OK 2 b\r\n");
-    TTavMsg m;
-    ASSERT_TRUE(h.pop.RetrieveMessage(1, 4, m));
+    h.IdAskedAhead();
     // The next thing asked is a deletion, not message 2.
     h.server->On("UIDL 1", "+OK 1 a\r\n").On("DELE 1", "+OK\r\n");
     h.pop.DeleteMessage(1, "a");
@@ -709,13 +798,14 @@ TEST(TavPop, DisconnectSendsQuitAndForgetsDeletions) {
     h.server->On("UIDL 1", "+OK 1 x\r\n").On("DELE 1", "+OK\r\n");
     h.pop.DeleteMessage(1, "x");
     const int pumpsBefore = h.pumps;
-    h.pop.Disconnect();
+    h.server->On("QUIT", "+OK\r\n");
+    EXPECT_TRUE(h.pop.Disconnect());
     EXPECT_EQ(h.server->commands.back(), "QUIT");
     EXPECT_FALSE(h.pop.Connected());
     EXPECT_TRUE(h.pop.DeletedNumbers().empty());
     EXPECT_EQ(h.disconnects, 1);
     EXPECT_GT(h.pumps, pumpsBefore);
-    h.pop.Disconnect();  // only when connected
+    EXPECT_FALSE(h.pop.Disconnect());  // only when connected
     EXPECT_EQ(h.disconnects, 1);
 }
 
@@ -727,6 +817,157 @@ TEST(TavPop, PumpsBeforeEverySend) {
     // Each of CAPA, USER, PASS, STAT, LAST had a pump before it went out.
     for (std::size_t n = 0; n < 5; ++n) {
         EXPECT_NE(std::find(sentAtPump.begin(), sentAtPump.end(), n), sentAtPump.end()) << n;
+    }
+}
+
+// A server that never stops talking, wherever it does so, fills no more than
+// the reply limit before the account fails with a clear error.
+TEST(TavPop, AReplyThatNeverEndsIsCutAtTheLimit) {
+    // Message 1's TOP answered with `start`, then without end.
+    auto topStarting = [](std::string start) {
+        return [start](Harness& h) {
+            h.LoggedIn(2);
+            h.server->On("UIDL 1", "+OK 1 a\r\n").On("LIST 1", "+OK 1 300\r\n");
+            h.server->On("TOP 1 4", start);
+            TTavMsgList list;
+            EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 0);
+            EXPECT_EQ(list.Count(), 0u);
+            EXPECT_FALSE(h.server->Sent("UIDL 2"));
+        };
+    };
+    struct Case {
+        const char* name;
+        int64_t limit;  // 0: the default
+        std::string forever;
+        std::function<void(Harness&)> run;
+    } cases[] = {
+        {"greeting line without end", 65536, "x",
+         [](Harness& h) {
+             h.server->greeting = {"+OK "};
+             h.pop.Connect();
+         }},
+        {"endless capabilities", 65536, "CAPABILITY\r\n",
+         [](Harness& h) {
+             h.server->script.clear();
+             h.server->On("CAPA", "+OK\r\n");
+             h.pop.Connect();
+         }},
+        {"endless TOP of a 4-line message", 65536, "another line\r\n",
+         topStarting("+OK\r\nSubject: x\r\n\r\n")},
+        {"endless TOP, default limit", 0, std::string(60000, 'y') + "\r\n", topStarting("+OK\r\n")},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.pop.MaxReplySize = c.limit;
+        h.server->forever = c.forever;
+        c.run(h);
+        const int64_t limit = c.limit ? c.limit : TTavPOP::kDefaultMaxReplySize;
+        const std::string text =
+            c.limit ? "reply too large: more than 65536 bytes" : "reply too large: more than 8 MiB";
+        ASSERT_EQ(h.errors.size(), 1u);
+        EXPECT_EQ(h.errors[0], std::make_pair(EMSGSIZE, text));
+        EXPECT_TRUE(h.pop.Failed());
+        EXPECT_FALSE(h.pop.Connected());
+        // It stopped reading: at most one receive (64 KiB) past the limit.
+        EXPECT_LE(h.server->received, static_cast<std::size_t>(limit) + 65536 + 1024);
+    }
+}
+
+// The limit is on the reply's bytes as sent, status line and terminator
+// included: exactly the limit passes, one byte more fails, however it arrives.
+TEST(TavPop, TheReplyLimitIsExact) {
+    const std::string reply = "+OK\r\nSubject: x\r\n\r\n" + std::string(200, 'b') + "\r\n.\r\n";
+    const int64_t size = static_cast<int64_t>(reply.size());
+    for (int64_t limit : {size, size - 1}) {
+        for (bool whole : {true, false}) {
+            SCOPED_TRACE(std::to_string(limit) + (whole ? " in one piece" : " in bytes"));
+            Harness h;
+            h.pop.MaxReplySize = limit;
+            h.LoggedIn(1);
+            h.server->On("UIDL 1", "+OK 1 a\r\n").On("LIST 1", "+OK 1 300\r\n");
+            h.server->On("TOP 1 4", whole ? std::vector<std::string>{reply} : Bytes(reply));
+            TTavMsgList list;
+            const bool fits = limit == size;
+            EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), fits ? 1 : 0);
+            EXPECT_EQ(h.errors.size(), fits ? 0u : 1u);
+        }
+    }
+}
+
+// Disconnect is true only when the server confirmed QUIT: only then were the
+// deletions of the connection carried out.
+TEST(TavPop, DisconnectTellsWhetherQuitWasConfirmed) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> quitReply;  // empty: nothing comes
+        int whenDry;
+        bool confirmed;
+    } cases[] = {
+        {"+OK", {"+OK bye\r\n"}, socket_error::kTimedOut, true},
+        {"+OK in pieces", Bytes("+OK\r\n"), socket_error::kTimedOut, true},
+        {"-ERR", {"-ERR some deleted messages not removed\r\n"}, socket_error::kTimedOut, false},
+        {"not a status", {"BYE\r\n"}, socket_error::kTimedOut, false},
+        {"dropped before the reply", {}, socket_error::kClosed, false},
+        {"dropped in the reply", {"+O"}, socket_error::kClosed, false},
+        {"silent", {}, socket_error::kTimedOut, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.LoggedIn(2);
+        h.server->On("UIDL 1", "+OK 1 x\r\n").On("DELE 1", "+OK\r\n");
+        h.pop.DeleteMessage(1, "x");
+        h.server->On("QUIT", c.quitReply);
+        h.server->whenDry = c.whenDry;
+        EXPECT_EQ(h.pop.Disconnect(), c.confirmed);
+        EXPECT_EQ(h.server->commands.back(), "QUIT");
+        EXPECT_FALSE(h.pop.Connected());
+        EXPECT_TRUE(h.pop.DeletedNumbers().empty());
+        EXPECT_EQ(h.disconnects, 1);
+        EXPECT_TRUE(h.errors.empty());  // the result tells; no error event
+        EXPECT_TRUE(h.server->closed);
+    }
+}
+
+// An id asked for ahead is still unread when QUIT goes out: its "+OK" is not
+// QUIT's answer.
+TEST(TavPop, QuitsAnswerIsNotTheIdAskedAhead) {
+    Harness h;
+    h.IdAskedAhead();
+    h.server->On("QUIT", "-ERR cannot commit\r\n");
+    EXPECT_FALSE(h.pop.Disconnect());
+    EXPECT_EQ(h.pop.ReplyText(), "cannot commit");
+}
+
+// "Skip One" while the identity check waits for the server, or in the last
+// pump before DELE would go out: the message stays on the server.
+TEST(TavPop, AnAbortDuringTheIdentityCheckStopsTheDele) {
+    struct Case {
+        const char* name;
+        bool replyRead;  // abort once UIDL's answer has been read, else while it is awaited
+    } cases[] = {{"while the id is awaited", false}, {"after the id matched", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.LoggedIn(3);
+        h.server->On("UIDL 2", "+OK 2 id-2\r\n");
+        h.onPump = [&] {
+            if (h.server->Sent("UIDL 2") && h.server->waiting.empty() == c.replyRead) {
+                h.pop.Abort();
+            }
+        };
+        h.pop.DeleteMessage(2, "id-2");
+        EXPECT_TRUE(h.pop.Aborted());
+        EXPECT_FALSE(h.server->Sent("DELE 2"));
+        EXPECT_TRUE(h.deleted.empty());
+        EXPECT_TRUE(h.pop.DeletedNumbers().empty());
+        EXPECT_EQ(h.prompt.Count(), 0u);  // the id matched: no warning
+        EXPECT_TRUE(h.pop.Connected());   // the session stays in step
+        h.onPump = nullptr;
+        h.server->On("QUIT", "+OK\r\n");
+        EXPECT_TRUE(h.pop.Disconnect());
+        EXPECT_TRUE(h.server->unexpected.empty());
     }
 }
 
