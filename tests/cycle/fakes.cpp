@@ -200,15 +200,39 @@ bool FakePop::DeleteMessage(int number, const std::string& uidl) {
     return true;
 }
 
+std::string FakePop::Uidl(int number) {
+    if (!connected_) return {};
+    commands.push_back("UIDL " + std::to_string(number));
+    const Mailbox& box = servers[host_];
+    if (number < 1 || number > static_cast<int>(box.messages.size())) {
+        Error(2006, "no such message");
+        return {};
+    }
+    return box.messages[static_cast<std::size_t>(number - 1)].uidl;
+}
+
 bool FakePop::Disconnect() {
     if (!connected_) return false;
     commands.push_back("QUIT");
     Mailbox& box = servers[host_];
+    QuitFault fault = pendingDeletes_.empty() ? QuitFault::None : box.quitFault;
+    if (fault != QuitFault::None) box.quitFault = QuitFault::None;  // once
     std::sort(pendingDeletes_.rbegin(), pendingDeletes_.rend());
+    if (fault == QuitFault::RefusedAfterSome)
+        pendingDeletes_.resize(std::min(pendingDeletes_.size(),
+                                        static_cast<std::size_t>(box.quitRemoves)));
+    if (fault == QuitFault::Refused || fault == QuitFault::LostBeforeServer)
+        pendingDeletes_.clear();
     for (int n : pendingDeletes_) box.messages.erase(box.messages.begin() + (n - 1));
     pendingDeletes_.clear();
     connected_ = false;
-    return true;
+    if (afterQuit) afterQuit();
+    return fault == QuitFault::None;
+}
+
+void FakePop::DropSession() {
+    pendingDeletes_.clear();
+    connected_ = false;
 }
 
 // ------------------------------------------------------------ desktop
