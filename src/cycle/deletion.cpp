@@ -101,7 +101,9 @@ void CheckCycle::btndeleteClick() {
     const int n = something2delete();
     delivery.progressMax = n;
     DisplayProgressMessage(std::to_string(n) + " msgs to be deleted", 1);
-    if (n == 0) {
+    // A journal left by an earlier run may wait for its server's word: the
+    // pass then visits the accounts even with nothing marked.
+    if (n == 0 && JournalFiles(appPath).empty()) {
         if (p_.options.settings.minimize_to_system_tray) p_.desktop.HideToTray();
         return;
     }
@@ -315,10 +317,10 @@ void CheckCycle::SettleUnanswered(const AccountFields& stored, DeletionPass& pas
         if (!still) return;  // it waits for another pass
         const int committed = SettleBatch(
             b, [&](const JournalEntry& e) { return still->count(e.uidl) == 0; }, pass.LogFor(b));
-        pass.notices.push_back("An earlier deletion on " + b.account +
-                               " that the server had not confirmed is settled: " +
-                               std::to_string(committed) + " of " + std::to_string(b.Pending()) +
-                               " message(s) were removed.");
+        pass.notices.push_back(
+            "An earlier deletion on " + b.account +
+            " that the server had not confirmed is settled: " + std::to_string(committed) + " of " +
+            std::to_string(b.Pending()) + " message(s) were removed.");
         pass.settled.push_back(std::move(*it));
         it = pass.unanswered.erase(it);
     }
@@ -328,8 +330,13 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
     const config::SettingsValues& s = p_.options.settings;
     std::string error;
     std::unique_ptr<DeletionJournal> journal = DeletionJournal::Begin(
-        appPath, {list.AccountAddress.empty() ? stored.fullAddress : list.AccountAddress,
-                  stored.postOffice, stored.user, s.write_deleted_log, {}, QuitState::NotSent},
+        appPath,
+        {list.AccountAddress.empty() ? stored.fullAddress : list.AccountAddress,
+         stored.postOffice,
+         stored.user,
+         s.write_deleted_log,
+         {},
+         QuitState::NotSent},
         &error);
     if (!journal) {
         pass.notices.push_back("The deletion journal cannot be written in " + appPath + " (" +
@@ -356,7 +363,8 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
         std::optional<std::size_t> entry;
         bool deleted = false;
         try {
-            entry = journal->AddMessage(n, m.UIDL, DeletionLogLine(m, p_.analysis.ShortDate(m.Date)));
+            entry =
+                journal->AddMessage(n, m.UIDL, DeletionLogLine(m, p_.analysis.ShortDate(m.Date)));
             if (!entry) throw std::runtime_error("journal not written");
             if (s.save_to_quarantine) {
                 InsertAnalysisMarker(m);

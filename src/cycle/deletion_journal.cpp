@@ -137,7 +137,8 @@ bool ParseJournal(std::string_view text, JournalBatch& batch) {
         } else if (kind == "F" && fields.size() == 3 && e) {
             e->files.push_back(fields[2]);
         } else if (kind == "N" && fields.size() == 3 && e) {
-            e->files.erase(std::remove(e->files.begin(), e->files.end(), fields[2]), e->files.end());
+            e->files.erase(std::remove(e->files.begin(), e->files.end(), fields[2]),
+                           e->files.end());
         } else if (kind == "K" && fields.size() == 2 && e) {
             e->kept = true;
         } else if (kind == "Q" && fields.size() == 1) {
@@ -163,8 +164,8 @@ bool JournalBatch::SameMailbox(const std::string& office, const std::string& use
 }
 
 std::size_t JournalBatch::Pending() const {
-    return static_cast<std::size_t>(
-        std::count_if(entries.begin(), entries.end(), [](const JournalEntry& e) { return !e.kept; }));
+    return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(),
+                                                  [](const JournalEntry& e) { return !e.kept; }));
 }
 
 std::unique_ptr<DeletionJournal> DeletionJournal::Begin(const std::string& folder,
@@ -257,8 +258,7 @@ std::optional<std::size_t> DeletionJournal::AddMessage(std::size_t n, const std:
 }
 
 bool DeletionJournal::AddFile(std::size_t index, const std::string& file) {
-    if (index >= batch_.entries.size() || !Append({"F", std::to_string(index), file}))
-        return false;
+    if (index >= batch_.entries.size() || !Append({"F", std::to_string(index), file})) return false;
     batch_.entries[index].files.push_back(file);
     return true;
 }
@@ -346,8 +346,8 @@ AdoptedJournals TakeOverJournals(const std::string& folder, StringList* logLines
         std::unique_ptr<DeletionJournal> j = DeletionJournal::Adopt(path, &error);
         if (!j) {
             if (!error.empty())
-                out.notices.push_back("The deletion journal " + path + " cannot be read (" +
-                                      error + "); it is left as it is.");
+                out.notices.push_back("The deletion journal " + path + " cannot be read (" + error +
+                                      "); it is left as it is.");
             continue;
         }
         const JournalBatch& b = j->batch();
@@ -356,7 +356,8 @@ AdoptedJournals TakeOverJournals(const std::string& folder, StringList* logLines
         } else if (b.quit == QuitState::Confirmed) {
             confirmed.push_back(std::move(j));
         } else {
-            SettleBatch(b, [](const JournalEntry&) { return false; }, nullptr);
+            SettleBatch(
+                b, [](const JournalEntry&) { return false; }, nullptr);
             if (b.Pending() > 0)
                 out.notices.push_back("A deletion on " + b.account +
                                       " was interrupted before the server was told: its " +
@@ -375,11 +376,12 @@ AdoptedJournals TakeOverJournals(const std::string& folder, StringList* logLines
     for (std::unique_ptr<DeletionJournal>& j : confirmed) {
         const JournalBatch& b = j->batch();
         if (b.writeLog && !logLines) continue;
-        const int count = SettleBatch(b, [](const JournalEntry&) { return true; },
-                                      b.writeLog ? logLines : nullptr);
+        const int count = SettleBatch(
+            b, [](const JournalEntry&) { return true; }, b.writeLog ? logLines : nullptr);
         if (count > 0)
-            out.notices.push_back("A deletion on " + b.account + " was interrupted after the server removed " +
-                                  std::to_string(count) + " message(s); the deletion log now lists them.");
+            out.notices.push_back(
+                "A deletion on " + b.account + " was interrupted after the server removed " +
+                std::to_string(count) + " message(s); the deletion log now lists them.");
         out.settled.push_back(std::move(j));
     }
     return out;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/text.hpp"
-#include "platform/safe_file.hpp"
 #include "mail/tav_msg.hpp"
+#include "platform/safe_file.hpp"
 
 namespace orvel {
 

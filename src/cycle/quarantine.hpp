@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "common/text.hpp"
-#include "platform/safe_file.hpp"
 #include "mail/tav_msg.hpp"
+#include "platform/safe_file.hpp"
 
 namespace orvel {
 

@@ -1,7 +1,10 @@
 #include "fakes.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 
+#include "cycle/deletion_journal.hpp"
 #include "support/temp_env.hpp"
 
 namespace orvel::test {
@@ -217,10 +220,11 @@ bool FakePop::Disconnect() {
     Mailbox& box = servers[host_];
     QuitFault fault = pendingDeletes_.empty() ? QuitFault::None : box.quitFault;
     if (fault != QuitFault::None) box.quitFault = QuitFault::None;  // once
-    std::sort(pendingDeletes_.rbegin(), pendingDeletes_.rend());
+    std::sort(pendingDeletes_.begin(), pendingDeletes_.end());
     if (fault == QuitFault::RefusedAfterSome)
-        pendingDeletes_.resize(std::min(pendingDeletes_.size(),
-                                        static_cast<std::size_t>(box.quitRemoves)));
+        pendingDeletes_.resize(
+            std::min(pendingDeletes_.size(), static_cast<std::size_t>(box.quitRemoves)));
+    std::reverse(pendingDeletes_.begin(), pendingDeletes_.end());
     if (fault == QuitFault::Refused || fault == QuitFault::LostBeforeServer)
         pendingDeletes_.clear();
     for (int n : pendingDeletes_) box.messages.erase(box.messages.begin() + (n - 1));
@@ -261,5 +265,28 @@ CycleRig::CycleRig(const std::vector<StringList>& mailboxes) {
     cycle->appPath = FreshFolder("app");
     cycle->quarantineFolder = FreshFolder("docs") + "My Quarantined Email/";
 }
+
+std::string LogOf(CycleRig& rig) {
+    std::error_code ec;
+    const std::string path = rig->appPath + "DELETED.XLS";
+    return std::filesystem::exists(path, ec) ? ReadFile(path) : std::string();
+}
+
+StringList Quarantined(CycleRig& rig) {
+    StringList names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(rig->quarantineFolder, ec))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+StringList Subjects(const CycleRig& rig, const std::string& host) {
+    StringList s;
+    for (const auto& m : rig.pop.servers.at(host).messages) s.push_back(m.proto->Subject);
+    return s;
+}
+
+StringList JournalsIn(CycleRig& rig) { return JournalFiles(rig->appPath); }
 
 }  // namespace orvel::test

@@ -97,10 +97,10 @@ class FakePop : public PopPort {
     // How the next QUIT that follows accepted DELEs goes wrong.
     enum class QuitFault {
         None,
-        Refused,            // -ERR, and the server removed nothing
-        RefusedAfterSome,   // -ERR, after removing only the `quitRemoves` highest numbers
-        LostBeforeServer,   // the connection drops before the server reads QUIT
-        LostAfterServer,    // the server removes them; its +OK never arrives
+        Refused,           // -ERR, and the server removed nothing
+        RefusedAfterSome,  // -ERR, after removing only the `quitRemoves` lowest numbers
+        LostBeforeServer,  // the connection drops before the server reads QUIT
+        LostAfterServer,   // the server removes them; its +OK never arrives
     };
     struct Mailbox {
         std::string user = "user";
@@ -245,5 +245,13 @@ struct CycleRig {
     CheckCycle& operator*() { return *cycle; }
     CheckCycle* operator->() { return cycle.get(); }
 };
+
+// The deletion log's bytes ("" when absent), the names in the quarantine
+// folder (sorted), and the subjects a server still holds.
+std::string LogOf(CycleRig& rig);
+StringList Quarantined(CycleRig& rig);
+StringList Subjects(const CycleRig& rig, const std::string& host);
+// The deletion journals in the program folder.
+StringList JournalsIn(CycleRig& rig);
 
 }  // namespace orvel::test
