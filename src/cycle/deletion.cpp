@@ -130,7 +130,8 @@ void CheckCycle::btndeleteClick() {
     p_.desktop.SetBusyCursor(true);
     SetTimerEnabled(false);
 
-    if (p_.options.settings.confirm_deletion && !center.lvout.Empty() &&
+    // Nothing to confirm when the pass only settles an earlier deletion.
+    if (p_.options.settings.confirm_deletion && n > 0 && !center.lvout.Empty() &&
         !p_.prompt.AskYesNo("Delete all unauthorized messages?")) {
         p_.desktop.SetBusyCursor(false);
         SetTimerEnabled(true);
@@ -283,16 +284,19 @@ bool CheckCycle::DeleteInAccount(std::size_t row, DeletionPass& pass) {
         return true;
     }
 
+    // A connection that was only to settle an earlier deletion does not end
+    // the pass when it fails: the accounts after it still get theirs.
+    const bool onlySettling = !anyMarked;
     p_.pop.SetServer(stored.postOffice, stored.user, stored.password, stored.security);
     DisplayProgressMessage("Connecting to delete", 2);
     if (!p_.pop.Connect()) {
         DisplayProgressMessage("Connect failed.", 2);
-        return false;
+        return onlySettling;
     }
     if (!p_.pop.Login()) {
         DisplayProgressMessage("Unauthorized access...", 2);
         if (p_.pop.Connected()) p_.pop.Disconnect();
-        return false;
+        return onlySettling;
     }
     if (unanswered) SettleUnanswered(stored, pass);
 
@@ -388,12 +392,20 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
             ++delivery.progressPos;
             DeliveryChanged();
         } else {
-            // Its excerpt goes when the journal is settled.
-            if (entry) journal->Keep(*entry);
+            // Its excerpt goes now: the next message takes its number.
+            if (entry) {
+                journal->DropFiles(*entry);
+                journal->Keep(*entry);
+            }
             DisplayProgressMessage("No Del. for Msg #" + std::to_string(m.MsgNumber), 2);
         }
         delivery.skipOneEnabled = true;
     }
+
+    if (!journal->Intact())
+        pass.notices.push_back("The deletion journal " + journal->path() +
+                               " could not be written: the deletions on " + stored.fullAddress +
+                               " stopped there.");
 
     const JournalBatch& batch = journal->batch();
     const auto commit = [&](const std::function<bool(const JournalEntry&)>& gone) {
@@ -430,6 +442,7 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
         const std::optional<std::set<std::string>> still = AskServerAgain(p_.pop, uidls);
         if (!still) {
             pass.notices.push_back(UnansweredNotice(batch));
+            journal->ParkExcerpts();
             return 0;  // the journal stays for the next pass on this mailbox
         }
         count = commit([&](const JournalEntry& e) { return still->count(e.uidl) == 0; });

@@ -22,6 +22,11 @@ namespace {
 constexpr std::string_view kPrefix = "deletion-";
 constexpr std::string_view kSuffix = ".journal";
 constexpr std::size_t kRandomPart = 6;  // mkstemp's XXXXXX
+constexpr std::string_view kParked = ".pending";
+
+std::string Unparked(const std::string& path) {
+    return path.ends_with(kParked) ? path.substr(0, path.size() - kParked.size()) : path;
+}
 
 // Fields may hold anything a server or a file name can: a tab, a line end,
 // a NUL. They are escaped so that one record stays one line of fields.
@@ -287,6 +292,30 @@ bool DeletionJournal::QuitConfirmed() {
     return Append({"C"});
 }
 
+void DeletionJournal::DropFiles(std::size_t index) {
+    if (index >= batch_.entries.size()) return;
+    const StringList files = batch_.entries[index].files;
+    for (const std::string& f : files) {
+        RemoveFile(f);
+        DropFile(index, f);
+    }
+}
+
+void DeletionJournal::ParkExcerpts() {
+    for (std::size_t i = 0; i < batch_.entries.size(); ++i) {
+        const JournalEntry& e = batch_.entries[i];
+        if (e.kept) continue;
+        const StringList files = e.files;
+        for (const std::string& f : files) {
+            if (f.ends_with(kParked)) continue;
+            // Both names are on record while the file moves.
+            const std::string parked = f + std::string(kParked);
+            if (!AddFile(i, parked)) return;
+            if (::rename(f.c_str(), parked.c_str()) == 0 || errno == ENOENT) DropFile(i, f);
+        }
+    }
+}
+
 void DeletionJournal::Discard() {
     if (fd_ < 0) return;
     ::unlink(path_.c_str());
@@ -327,12 +356,13 @@ int SettleBatch(const JournalBatch& batch, const std::function<bool(const Journa
                 logLines->push_back(e.logLine);
             }
         }
-        // The excerpt's number is its line's: renumbered when the log moved on.
-        if (n != e.n)
-            for (const std::string& f : e.files) {
-                const std::string renamed = RenumberExcerpt(f, n);
-                if (!renamed.empty()) ::rename(f.c_str(), renamed.c_str());
-            }
+        // The excerpt's number is its line's: renumbered when the log moved
+        // on, and back under a quarantine name when it was parked.
+        for (const std::string& f : e.files) {
+            std::string target = RenumberExcerpt(Unparked(f), n);
+            if (target.empty()) target = Unparked(f);
+            if (target != f) ::rename(f.c_str(), target.c_str());
+        }
         if (onCommitted) onCommitted(e, n);
     }
     return committed;
@@ -352,6 +382,7 @@ AdoptedJournals TakeOverJournals(const std::string& folder, StringList* logLines
         }
         const JournalBatch& b = j->batch();
         if (b.quit == QuitState::Sent) {
+            j->ParkExcerpts();
             out.unanswered.push_back(std::move(j));
         } else if (b.quit == QuitState::Confirmed) {
             confirmed.push_back(std::move(j));

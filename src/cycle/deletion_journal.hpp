@@ -90,6 +90,14 @@ class DeletionJournal {
     bool Keep(std::size_t index);
     bool QuitSending();
     bool QuitConfirmed();
+    // Removes the excerpts of entry `index` (its delete will not happen),
+    // so that the next message may take their names.
+    void DropFiles(std::size_t index);
+    // A batch whose QUIT went unanswered waits, maybe for days; meanwhile
+    // the log's next numbers, and so its excerpts' names, go to other
+    // deletions. Its excerpts step aside under a name no excerpt takes
+    // (+ ".pending", outside the quarantine's "*.eml") until it is settled.
+    void ParkExcerpts();
     // The batch is settled: the file goes.
     void Discard();
 

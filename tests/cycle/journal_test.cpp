@@ -35,9 +35,10 @@ const char kHeader[] = "Account\tComment\tSubject\tFrom\t#\tCC\tSz/Kb\tDate\t\r\
 // program's own catches it.
 struct Killed {};
 
-std::string Line(const std::string& account, const std::string& subject) {
-    return account + "\t<-Test\t" + subject +
-           "\tsender@example.org\t1\t1\t2\t[Mon, 5 Jan 2004 14:30:00 +0100]\r\n";
+std::string Line(const std::string& account, const std::string& subject,
+                 const std::string& from = "sender@example.org") {
+    return account + "\t<-Test\t" + subject + "\t" + from +
+           "\t1\t1\t2\t[Mon, 5 Jan 2004 14:30:00 +0100]\r\n";
 }
 
 // The log a run should leave: the header and a line per subject of user1.
@@ -223,34 +224,47 @@ TEST(DeletionJournal, AServerThatCannotBeAskedAgainIsAskedAtTheNextPass) {
     for (QuitFault fault : {QuitFault::LostAfterServer, QuitFault::LostBeforeServer}) {
         const bool removed = fault == QuitFault::LostAfterServer;
         SCOPED_TRACE(removed);
-        CycleRig rig(Boxes{{"[90] a", "[10] keep", "[90] b"}});
+        CycleRig rig(Boxes{{}, {"[90] a", "[10] keep", "[90] b"}});
         rig->RetrieveMail();
-        rig.pop.Box("pop1").quitFault = fault;
-        rig.pop.afterQuit = [&] { rig.pop.Box("pop1").refuseConnect = true; };
+        rig.pop.Box("pop2").quitFault = fault;
+        rig.pop.afterQuit = [&] { rig.pop.Box("pop2").refuseConnect = true; };
         rig->btndeleteClick();
         rig.pop.afterQuit = nullptr;
         EXPECT_EQ(rig.desktop.Texts(1).back(), "0 msg(s) effectively deleted");
-        EXPECT_EQ(rig.prompt.shown.back().text,
-                  "2 deletion(s) on user1@example.org wait for the server's answer to QUIT; the "
-                  "next \"Delete Spam\" on that account asks the server and completes the "
-                  "deletion log.");
+        const std::string waiting =
+            "2 deletion(s) on user2@example.org wait for the server's answer to QUIT; the next "
+            "\"Delete Spam\" on that account asks the server and completes the deletion log.";
+        EXPECT_EQ(rig.prompt.shown.back().text, waiting);
         EXPECT_EQ(LogOf(rig), kHeader);
         EXPECT_EQ(JournalsIn(rig).size(), 1u);
-        EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-2.eml", "[90] b-1.eml"}));
+        // Out of the way of the names the next deletions take.
+        EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-2.eml.pending", "[90] b-1.eml.pending"}));
 
         // A restart cannot settle it without the server.
         EXPECT_EQ(SettleInterruptedDeletions(rig->appPath, rig->quarantineFolder),
-                  StringList{rig.prompt.shown.back().text});
+                  StringList{waiting});
         EXPECT_EQ(JournalsIn(rig).size(), 1u);
 
-        // The server is back. What it still holds is checked again and, if
-        // still spam, deleted anew; what it removed enters the log once.
-        rig.pop.Box("pop1").refuseConnect = false;
+        // Meanwhile the same spam is deleted from the other account.
+        rig.pop.Put("pop1", "[90] b", 2000, "other@example.org");
         rig->RetrieveMail();
         rig->btndeleteClick();
-        EXPECT_EQ(Subjects(rig, "pop1"), StringList{"[10] keep"});
-        EXPECT_EQ(LogOf(rig), LogWith({"[90] b", "[90] a"}));
-        EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-2.eml", "[90] b-1.eml"}));
+        EXPECT_TRUE(Subjects(rig, "pop1").empty());
+        EXPECT_EQ(JournalsIn(rig).size(), 1u);
+
+        // The server is back. What it still holds is judged again and, still
+        // spam, deleted anew; what it removed enters the log once.
+        rig.pop.Box("pop2").refuseConnect = false;
+        rig->RetrieveMail();
+        rig->btndeleteClick();
+        EXPECT_EQ(Subjects(rig, "pop2"), StringList{"[10] keep"});
+        EXPECT_EQ(LogOf(rig), std::string(kHeader) +
+                                  Line("user1@example.org", "[90] b", "other@example.org") +
+                                  Line("user2@example.org", "[90] b") +
+                                  Line("user2@example.org", "[90] a"));
+        EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-3.eml", "[90] b-1.eml", "[90] b-2.eml"}));
+        EXPECT_NE(ReadFile(rig->quarantineFolder + "[90] b-1.eml").find("From: other@example.org"),
+                  std::string::npos);
         EXPECT_EQ(rig.desktop.Texts(1).back(),
                   std::string(removed ? "0" : "2") + " msg(s) effectively deleted");
         EXPECT_TRUE(JournalsIn(rig).empty());
@@ -319,6 +333,8 @@ TEST(DeletionJournal, AKillAfterQuitIsCompletedAtTheNextStartOrPass) {
             // Only the server can tell; the next pass on the account asks it.
             EXPECT_EQ(JournalsIn(rig).size(), 1u);
             EXPECT_EQ(LogOf(rig), "");
+            EXPECT_EQ(Quarantined(rig),
+                      (StringList{"[90] a-2.eml.pending", "[90] b-1.eml.pending"}));
             rig->RetrieveMail();
             rig->btndeleteClick();
         }
