@@ -107,11 +107,6 @@ bool ParseNumber(const std::string& text, std::size_t& n) {
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
 // Reads the records; false when the file holds something this program did
 // not write. A last record without its line end was cut by a crash before
 // the step it announced was taken, so it is dropped.
@@ -187,7 +182,7 @@ std::unique_ptr<DeletionJournal> DeletionJournal::Begin(const std::string& folde
     std::unique_ptr<DeletionJournal> j(new DeletionJournal(name, fd));
     ::flock(fd, LOCK_EX | LOCK_NB);
     if (!j->Append({"B", head.account, head.postOffice, head.user, head.writeLog ? "1" : "0"}) ||
-        !SyncFolder(FolderOf(name))) {
+        !SyncParentFolder(name)) {
         if (error) *error = FileError{errno ? errno : EIO}.Text();
         j->Discard();
         return nullptr;
@@ -319,7 +314,7 @@ void DeletionJournal::ParkExcerpts() {
 void DeletionJournal::Discard() {
     if (fd_ < 0) return;
     ::unlink(path_.c_str());
-    SyncFolder(FolderOf(path_));
+    SyncParentFolder(path_);
     ::close(fd_);
     fd_ = -1;
 }

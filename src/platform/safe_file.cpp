@@ -50,8 +50,8 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool SyncParentFolder(const std::string& path) {
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
@@ -84,7 +84,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
     const bool closed = ::close(fd) == 0;
     // The rename itself must survive a power cut before anything that relies
     // on the new contents (the deletion journal is removed after the log).
-    SyncFolder(FolderOf(path));
+    SyncParentFolder(path);
     return closed;
 }
 

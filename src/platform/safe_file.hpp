@@ -31,8 +31,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
 // in `folder`; one that a live writer still holds stays. Returns the count.
 int RemoveStrayTemporaries(const std::string& folder);
 
-// Makes the folder's entries (a file created, renamed or removed) durable.
-bool SyncFolder(const std::string& folder);
+// Makes the entries of the folder that holds `path` (a file created,
+// renamed or removed there) durable.
+bool SyncParentFolder(const std::string& path);
 
 // Why a file could not be read: an errno value (ENOENT, EISDIR, EACCES ...),
 // ENODEV for a file that is not a regular one (a FIFO, a device), 0 for none.

@@ -16,20 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CycleRig;
+using test::kLogHeader;
+using test::LogLine;
 using test::LogOf;
 using test::Quarantined;
 using test::ReadFile;
 using test::Subjects;
 using test::WriteFile;
 using Boxes = std::vector<StringList>;
-
-const char kHeader[] = "Account\tComment\tSubject\tFrom\t#\tCC\tSz/Kb\tDate\t\r\n";
-
-// The log line of a test message (its analysis gives the reason "<-Test").
-std::string Line(const std::string& account, const std::string& subject, int /*score*/) {
-    return account + "\t<-Test\t" + subject +
-           "\tsender@example.org\t1\t1\t2\t[Mon, 5 Jan 2004 14:30:00 +0100]\r\n";
-}
 
 TEST(Deletion, DeletesExactlyTheMarkedMessagesAndLogsEach) {
     CycleRig rig(
@@ -41,9 +35,9 @@ TEST(Deletion, DeletesExactlyTheMarkedMessagesAndLogsEach) {
     EXPECT_EQ(Subjects(rig, "pop1"), (StringList{"[10] Hello"}));
     EXPECT_TRUE(Subjects(rig, "pop2").empty());
     // From the highest number down, one line per deleted message, after the header.
-    EXPECT_EQ(LogOf(rig), std::string(kHeader) + Line("user1@example.org", "[80] Win 100%", 80) +
-                              Line("user1@example.org", "[90] Cheap: pills", 90) +
-                              Line("user2@example.org", "[95] Cheap: pills", 95));
+    EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user1@example.org", "[80] Win 100%") +
+                              LogLine("user1@example.org", "[90] Cheap: pills") +
+                              LogLine("user2@example.org", "[95] Cheap: pills"));
     EXPECT_EQ(Quarantined(rig), (StringList{"[80] Win 100_-1.eml", "[90] Cheap_ pills-2.eml",
                                             "[95] Cheap_ pills-3.eml"}));
     const std::string excerpt = ReadFile(rig->quarantineFolder + "[80] Win 100_-1.eml");
@@ -97,7 +91,7 @@ TEST(Deletion, ASecondClientChangedTheMailboxNothingWrongIsDeletedOrLogged) {
     ASSERT_EQ(rig.prompt.Count("message"), 1u);
     EXPECT_EQ(rig.prompt.shown[0].text, "identity mismatch");
     EXPECT_EQ(Subjects(rig, "pop1"), (StringList{"[90] spam1", "[90] spam2"}));
-    EXPECT_EQ(LogOf(rig), kHeader);
+    EXPECT_EQ(LogOf(rig), kLogHeader);
     EXPECT_TRUE(Quarantined(rig).empty());
     EXPECT_TRUE(rig->deletionReportRows.empty());
     const StringList t = rig.desktop.Texts(2);
@@ -112,7 +106,7 @@ TEST(Deletion, ALostConnectionTakesBackTheAccountsLines) {
     rig->btndeleteClick();
     EXPECT_EQ(Subjects(rig, "pop1").size(), 3u) << "no QUIT, so the server deleted nothing";
     EXPECT_TRUE(Subjects(rig, "pop2").empty());
-    EXPECT_EQ(LogOf(rig), std::string(kHeader) + Line("user2@example.org", "[90] d", 90));
+    EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user2@example.org", "[90] d"));
     EXPECT_EQ(Quarantined(rig), (StringList{"[90] d-1.eml"}));
     EXPECT_EQ(rig->deletionReportRows.size(), 1u);
     EXPECT_EQ(rig.desktop.Texts(1).back(), "1 msg(s) effectively deleted");
@@ -127,7 +121,7 @@ TEST(Deletion, AnExcerptThatCannotBeWrittenKeepsTheMessage) {
     WriteFile(q.parent_path().string(), "not a folder");
     rig->btndeleteClick();
     EXPECT_EQ(Subjects(rig, "pop1").size(), 2u);
-    EXPECT_EQ(LogOf(rig), kHeader);
+    EXPECT_EQ(LogOf(rig), kLogHeader);
     const StringList t = rig.desktop.Texts(2);
     EXPECT_NE(std::find(t.begin(), t.end(), "No Del. for Msg #2"), t.end());
     EXPECT_NE(std::find(t.begin(), t.end(), "No Del. for Msg #1"), t.end());
@@ -135,7 +129,7 @@ TEST(Deletion, AnExcerptThatCannotBeWrittenKeepsTheMessage) {
 
 TEST(Deletion, ALogThatCannotBeWrittenIsReportedAndTheOldOneStaysWhole) {
     CycleRig rig(Boxes{{"[90] a"}});
-    WriteFile(rig->appPath + "DELETED.XLS", std::string(kHeader) + "old\tline\r\n");
+    WriteFile(rig->appPath + "DELETED.XLS", std::string(kLogHeader) + "old\tline\r\n");
     rig->writer = [](int, const char*, std::size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
@@ -144,7 +138,7 @@ TEST(Deletion, ALogThatCannotBeWrittenIsReportedAndTheOldOneStaysWhole) {
     rig->RetrieveMail();
     rig->btndeleteClick();
     EXPECT_TRUE(Subjects(rig, "pop1").empty());
-    EXPECT_EQ(LogOf(rig), std::string(kHeader) + "old\tline\r\n");
+    EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + "old\tline\r\n");
     ASSERT_GE(rig.prompt.Count("message"), 1u);
     EXPECT_EQ(rig.prompt.shown.back().text,
               "The deletion log could not be written: " + rig->appPath + "DELETED.XLS");
@@ -160,7 +154,7 @@ TEST(Deletion, AFullLogIsBackedUpAndStartedAfresh) {
         CycleRig rig(Boxes{{"[90] a"}});
         rig.options.settings.prompt_log_overwrite = c.prompt;
         rig.prompt.answers = {c.answer};
-        std::string full = kHeader;
+        std::string full = kLogHeader;
         for (int i = 1; i <= 250; ++i) full += "line " + std::to_string(i) + "\r\n";
         WriteFile(rig->appPath + "DELETED.XLS", full);
         rig->RetrieveMail();
@@ -175,13 +169,13 @@ TEST(Deletion, AFullLogIsBackedUpAndStartedAfresh) {
         if (c.backup) {
             EXPECT_EQ(ReadFile(rig->appPath + "DEL_BACK.XLS"), full);
         }
-        EXPECT_EQ(LogOf(rig), std::string(kHeader) + Line("user1@example.org", "[90] a", 90));
+        EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user1@example.org", "[90] a"));
         EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-1.eml"}));
     }
 
     // 250 lines (header + 249) is not over the limit.
     CycleRig rig(Boxes{{"[90] a"}});
-    std::string almost = kHeader;
+    std::string almost = kLogHeader;
     for (int i = 1; i <= 249; ++i) almost += "line\r\n";
     WriteFile(rig->appPath + "DELETED.XLS", almost);
     rig->RetrieveMail();
@@ -193,13 +187,13 @@ TEST(Deletion, AFullLogIsBackedUpAndStartedAfresh) {
 TEST(Deletion, ABackupThatCannotBeWrittenKeepsTheFullLog) {
     CycleRig rig(Boxes{{"[90] a"}});
     rig.options.settings.prompt_log_overwrite = false;
-    std::string full = kHeader;
+    std::string full = kLogHeader;
     for (int i = 1; i <= 250; ++i) full += "line " + std::to_string(i) + "\r\n";
     WriteFile(rig->appPath + "DELETED.XLS", full);
     fs::create_directories(rig->appPath + "DEL_BACK.XLS");  // cannot be replaced by a file
     rig->RetrieveMail();
     rig->btndeleteClick();
-    EXPECT_EQ(LogOf(rig), full + Line("user1@example.org", "[90] a", 90));
+    EXPECT_EQ(LogOf(rig), full + LogLine("user1@example.org", "[90] a"));
     EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-251.eml"}));
 }
 
@@ -225,7 +219,7 @@ TEST(Deletion, LoginRefusedOnTheSecondOfThreeAccounts) {
     EXPECT_FALSE(rig->busy);
     EXPECT_TRUE(rig->timer.enabled);
     EXPECT_EQ(rig->delivery.queue[1].SubItem(1), " Unauthorized access...");
-    EXPECT_EQ(LogOf(rig), std::string(kHeader) + Line("user1@example.org", "[90] a", 90));
+    EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user1@example.org", "[90] a"));
 
     // The next check starts normally.
     rig.pop.Box("pop2").password = "pw";
@@ -249,7 +243,7 @@ TEST(Deletion, SkipOneOrCancelAllDuringAnAccountKeepItsMessagesNextAccountGoesOn
         rig->btndeleteClick();
         EXPECT_EQ(Subjects(rig, "pop1").size(), 3u) << cancel;
         EXPECT_TRUE(Subjects(rig, "pop2").empty()) << cancel;
-        EXPECT_EQ(LogOf(rig), std::string(kHeader) + Line("user2@example.org", "[90] d", 90));
+        EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user2@example.org", "[90] d"));
         EXPECT_FALSE(rig->busy);
         EXPECT_TRUE(rig->delivery.cancelAllEnabled && rig->delivery.skipOneEnabled);
     }
@@ -324,7 +318,7 @@ TEST(Deletion, SkipOneDuringTheIdentityCheckKeepsThatMessageUnloggedAndUncounted
     rig->btndeleteClick();
     // 3 went before the click; 2 was skipped, and the abort mark keeps 1 too.
     EXPECT_EQ(Subjects(rig, "pop1"), (StringList{"[90] a", "[90] b"}));
-    EXPECT_EQ(LogOf(rig), std::string(kHeader) + Line("user1@example.org", "[90] c", 90));
+    EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user1@example.org", "[90] c"));
     EXPECT_EQ(Quarantined(rig), (StringList{"[90] c-1.eml"}));
     EXPECT_EQ(rig->deletionReportRows.size(), 1u);
     EXPECT_EQ(rig.desktop.Texts(1).back(), "1 msg(s) effectively deleted");

@@ -266,6 +266,12 @@ CycleRig::CycleRig(const std::vector<StringList>& mailboxes) {
     cycle->quarantineFolder = FreshFolder("docs") + "My Quarantined Email/";
 }
 
+std::string LogLine(const std::string& account, const std::string& subject,
+                    const std::string& from) {
+    return account + "\t<-Test\t" + subject + "\t" + from +
+           "\t1\t1\t2\t[Mon, 5 Jan 2004 14:30:00 +0100]\r\n";
+}
+
 std::string LogOf(CycleRig& rig) {
     std::error_code ec;
     const std::string path = rig->appPath + "DELETED.XLS";

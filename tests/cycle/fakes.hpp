@@ -246,6 +246,12 @@ struct CycleRig {
     CheckCycle* operator->() { return cycle.get(); }
 };
 
+// The deletion log's header line, and the line of a test message (its
+// analysis gives the reason "<-Test"), each with its CR LF.
+inline constexpr char kLogHeader[] = "Account\tComment\tSubject\tFrom\t#\tCC\tSz/Kb\tDate\t\r\n";
+std::string LogLine(const std::string& account, const std::string& subject,
+                    const std::string& from = "sender@example.org");
+
 // The deletion log's bytes ("" when absent), the names in the quarantine
 // folder (sorted), and the subjects a server still holds.
 std::string LogOf(CycleRig& rig);

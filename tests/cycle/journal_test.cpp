@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 using test::CycleRig;
 using test::FreshFolder;
 using test::JournalsIn;
+using test::kLogHeader;
+using test::LogLine;
 using test::LogOf;
 using test::Quarantined;
 using test::ReadFile;
@@ -29,22 +31,14 @@ using test::WriteFile;
 using Boxes = std::vector<StringList>;
 using QuitFault = test::FakePop::QuitFault;
 
-const char kHeader[] = "Account\tComment\tSubject\tFrom\t#\tCC\tSz/Kb\tDate\t\r\n";
-
 // The program dies: nothing below the throw runs, no destructor of the
 // program's own catches it.
 struct Killed {};
 
-std::string Line(const std::string& account, const std::string& subject,
-                 const std::string& from = "sender@example.org") {
-    return account + "\t<-Test\t" + subject + "\t" + from +
-           "\t1\t1\t2\t[Mon, 5 Jan 2004 14:30:00 +0100]\r\n";
-}
-
 // The log a run should leave: the header and a line per subject of user1.
 std::string LogWith(const StringList& subjects) {
-    std::string log = kHeader;
-    for (const std::string& s : subjects) log += Line("user1@example.org", s);
+    std::string log = kLogHeader;
+    for (const std::string& s : subjects) log += LogLine("user1@example.org", s);
     return log;
 }
 
@@ -57,6 +51,12 @@ StringList Temporaries(CycleRig& rig) {
                 found.push_back(e.path().string());
     }
     return found;
+}
+
+// Every deletion is settled: no journal waits, no temporary is left.
+void ExpectNothingLeftOver(CycleRig& rig) {
+    EXPECT_TRUE(JournalsIn(rig).empty());
+    EXPECT_TRUE(Temporaries(rig).empty());
 }
 
 // A writer that dies in the middle of a write once `armed` is set: the
@@ -201,7 +201,7 @@ TEST(DeletionJournal, AnUnconfirmedQuitIsSettledByAskingTheServerAgain) {
         EXPECT_EQ(Subjects(rig, "pop1"), left);
         EXPECT_TRUE(Subjects(rig, "pop2").empty()) << "the next account goes on";
         const std::size_t k = c.gone.size();
-        EXPECT_EQ(LogOf(rig), LogWith(c.gone) + Line("user2@example.org", "[90] d"));
+        EXPECT_EQ(LogOf(rig), LogWith(c.gone) + LogLine("user2@example.org", "[90] d"));
         StringList excerpts;
         for (std::size_t i = 0; i < k; ++i)
             excerpts.push_back(c.gone[i] + "-" + std::to_string(i + 1) + ".eml");
@@ -215,8 +215,7 @@ TEST(DeletionJournal, AnUnconfirmedQuitIsSettledByAskingTheServerAgain) {
                   "The server of user1@example.org did not confirm the deletion; asked again, it "
                   "had removed " +
                       std::to_string(k) + " of 3 message(s).");
-        EXPECT_TRUE(JournalsIn(rig).empty());
-        EXPECT_TRUE(Temporaries(rig).empty());
+        ExpectNothingLeftOver(rig);
     }
 }
 
@@ -235,7 +234,7 @@ TEST(DeletionJournal, AServerThatCannotBeAskedAgainIsAskedAtTheNextPass) {
             "2 deletion(s) on user2@example.org wait for the server's answer to QUIT; the next "
             "\"Delete Spam\" on that account asks the server and completes the deletion log.";
         EXPECT_EQ(rig.prompt.shown.back().text, waiting);
-        EXPECT_EQ(LogOf(rig), kHeader);
+        EXPECT_EQ(LogOf(rig), kLogHeader);
         EXPECT_EQ(JournalsIn(rig).size(), 1u);
         // Out of the way of the names the next deletions take.
         EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-2.eml.pending", "[90] b-1.eml.pending"}));
@@ -258,17 +257,16 @@ TEST(DeletionJournal, AServerThatCannotBeAskedAgainIsAskedAtTheNextPass) {
         rig->RetrieveMail();
         rig->btndeleteClick();
         EXPECT_EQ(Subjects(rig, "pop2"), StringList{"[10] keep"});
-        EXPECT_EQ(LogOf(rig), std::string(kHeader) +
-                                  Line("user1@example.org", "[90] b", "other@example.org") +
-                                  Line("user2@example.org", "[90] b") +
-                                  Line("user2@example.org", "[90] a"));
+        EXPECT_EQ(LogOf(rig), std::string(kLogHeader) +
+                                  LogLine("user1@example.org", "[90] b", "other@example.org") +
+                                  LogLine("user2@example.org", "[90] b") +
+                                  LogLine("user2@example.org", "[90] a"));
         EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-3.eml", "[90] b-1.eml", "[90] b-2.eml"}));
         EXPECT_NE(ReadFile(rig->quarantineFolder + "[90] b-1.eml").find("From: other@example.org"),
                   std::string::npos);
         EXPECT_EQ(rig.desktop.Texts(1).back(),
                   std::string(removed ? "0" : "2") + " msg(s) effectively deleted");
-        EXPECT_TRUE(JournalsIn(rig).empty());
-        EXPECT_TRUE(Temporaries(rig).empty());
+        ExpectNothingLeftOver(rig);
     }
 }
 
@@ -300,8 +298,7 @@ TEST(DeletionJournal, AKillBeforeQuitIsRolledBackAtTheNextStart) {
         EXPECT_EQ(Subjects(rig, "pop1").size(), 3u);
         EXPECT_EQ(LogOf(rig), "") << "nothing was deleted, so nothing is logged";
         EXPECT_TRUE(Quarantined(rig).empty());
-        EXPECT_TRUE(JournalsIn(rig).empty());
-        EXPECT_TRUE(Temporaries(rig).empty());
+        ExpectNothingLeftOver(rig);
     }
 }
 
@@ -340,8 +337,7 @@ TEST(DeletionJournal, AKillAfterQuitIsCompletedAtTheNextStartOrPass) {
         }
         EXPECT_EQ(LogOf(rig), LogWith({"[90] b", "[90] a"}));
         EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-2.eml", "[90] b-1.eml"}));
-        EXPECT_TRUE(JournalsIn(rig).empty());
-        EXPECT_TRUE(Temporaries(rig).empty());
+        ExpectNothingLeftOver(rig);
 
         // Settling again changes nothing.
         EXPECT_TRUE(SettleInterruptedDeletions(rig->appPath, rig->quarantineFolder).empty());
