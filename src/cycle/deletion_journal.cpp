@@ -234,9 +234,9 @@ DeletionJournal::~DeletionJournal() {
 bool DeletionJournal::Append(const StringList& fields) {
     if (!intact_ || fd_ < 0) return false;
     std::string record;
-    for (const std::string& f : fields) {
-        if (!record.empty()) record += '\t';
-        record += Escape(f);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) record += '\t';
+        record += Escape(fields[i]);
     }
     record += '\n';
     std::size_t done = 0;
