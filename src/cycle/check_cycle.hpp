@@ -161,6 +161,13 @@ class CheckCycle {
 
     void GoDeleteThemAll();
     bool DeleteInAccount(std::size_t row, class DeletionPass& pass);
+    // Deletes the account's marked messages through a journal, QUIT included;
+    // the number the server removed.
+    int DeleteMarked(TTavMsgList& list, const AccountFields& stored, DeletionPass& pass);
+    // Settles, by asking the server, earlier deletions on this mailbox whose QUIT went unanswered.
+    void SettleUnanswered(const AccountFields& stored, DeletionPass& pass);
+    void EndDeletionEarly();
+    void TellAfterDeletion(const DeletionPass& pass);
     void ClearMessageLists();
     void DeliveryChanged();
     int QueueAccount(std::size_t row) const;

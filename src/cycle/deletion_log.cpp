@@ -1,7 +1,5 @@
 #include "cycle/deletion_log.hpp"
 
-#include <filesystem>
-
 namespace orvel {
 
 std::string DeletionLogHeader() {
@@ -13,22 +11,30 @@ std::string DeletionLogHeader() {
     return h;
 }
 
+namespace {
+
+// A field's characters that would end the column or the line.
+void AppendField(std::string& line, const std::string& field) {
+    for (char c : field) line += (c == '\t' || c == '\r' || c == '\n' || c == '\0') ? ' ' : c;
+}
+
+}  // namespace
+
 std::string DeletionLogLine(const TTavMsg& m, const std::string& shortDate) {
-    std::string line = m.AccountAddress;
+    std::string line;
+    AppendField(line, m.AccountAddress);
     for (const std::string& f :
          {m.Reason, m.Subject, m.From, std::to_string(CountRecipients(m.SendTo)),
           std::to_string(CountRecipients(m.CC)), std::to_string(SizeInKB(m.Size)), shortDate}) {
         line += '\t';
-        line += f;
+        AppendField(line, f);
     }
     return line;
 }
 
-bool DeletionLog::Load(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
+bool DeletionLog::Load(const std::string& path, FileError* error) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
+    if (!ReadWholeFile(path, bytes, error)) return false;
     lines = SplitLines(bytes);
     return true;
 }

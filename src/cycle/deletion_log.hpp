@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/text.hpp"
-#include "platform/safe_file.hpp"
 #include "mail/tav_msg.hpp"
+#include "platform/safe_file.hpp"
 
 namespace orvel {
 
@@ -18,7 +18,9 @@ inline constexpr const char* kDeletionBackupName = "DEL_BACK.XLS";
 std::string DeletionLogHeader();
 
 // The eight fields of a deleted message, tab-separated, no trailing tab.
-// Fields go in as they are: a tab inside a subject is not escaped.
+// A tab, CR, LF or NUL inside a field (a decoded subject or sender can hold
+// them) becomes a blank, so that every deletion stays one line of eight
+// columns for the spreadsheet and the Bouncing Center.
 std::string DeletionLogLine(const TTavMsg& m, const std::string& shortDate);
 
 // The log as a list of lines, loaded and saved whole.
@@ -26,8 +28,9 @@ class DeletionLog {
   public:
     StringList lines;
 
-    // Loads the file if it exists (lines end at CR LF, LF or CR); false when absent.
-    bool Load(const std::string& path);
+    // Loads the file (lines end at CR LF, LF or CR). False when it cannot be
+    // read; `error` then tells a missing file from an unreadable one.
+    bool Load(const std::string& path, FileError* error = nullptr);
     // Rewrites the file through a temporary file; false when that failed.
     bool Save(const std::string& path, const ByteWriter& writer = {}) const;
     void Reset() { lines.assign(1, DeletionLogHeader()); }

@@ -29,6 +29,9 @@ class PopPort {
     virtual bool Connected() const = 0;
     // Fetches the mailbox into `list` (cleared first); fires the callbacks below.
     virtual void RetrieveAllMessages(TTavMsgList& list, int lines) = 0;
+    // The unique id of message `number` (UIDL n); empty when the server
+    // refused, which ends the connection as any failed command does.
+    virtual std::string Uidl(int number) = 0;
     // The delete with the identity check. True only when the server accepted DELE.
     virtual bool DeleteMessage(int number, const std::string& uidl) = 0;
     virtual void Abort() = 0;

@@ -101,13 +101,24 @@ std::string ExcerptBaseName(const std::string& folder, const std::string& subjec
 }
 
 std::string WriteExcerpt(const std::string& folder, const TTavMsg& m, std::size_t n,
-                         const ByteWriter& writer) {
+                         const ByteWriter& writer, const ExcerptAnnounce& announce) {
     const std::string text = JoinLines(m.RawMail);
-    const std::string name = ExcerptBaseName(folder, m.Subject, n) + ".eml";
-    if (WriteFileAtomically(name, text, writer)) return name;
-    const std::string erratum = folder + "ERRATUM-" + std::to_string(n) + ".eml";
-    if (WriteFileAtomically(erratum, text, writer)) return erratum;
+    for (const std::string& name : {ExcerptBaseName(folder, m.Subject, n) + ".eml",
+                                    folder + "ERRATUM-" + std::to_string(n) + ".eml"}) {
+        if (announce && !announce(name)) return {};
+        if (WriteFileAtomically(name, text, writer)) return name;
+    }
     return {};
+}
+
+std::string RenumberExcerpt(const std::string& path, std::size_t n) {
+    constexpr std::string_view kExtension = ".eml";
+    if (!path.ends_with(kExtension)) return {};
+    const std::size_t digitsEnd = path.size() - kExtension.size();
+    std::size_t dash = digitsEnd;
+    while (dash > 0 && path[dash - 1] >= '0' && path[dash - 1] <= '9') --dash;
+    if (dash == digitsEnd || dash == 0 || path[dash - 1] != '-') return {};
+    return path.substr(0, dash) + std::to_string(n) + std::string(kExtension);
 }
 
 std::string DeletionReportRow(const TTavMsg& m, const std::string& folder, std::size_t n) {

@@ -3,12 +3,13 @@
 // count and clean-up of the folder's "*.eml" files.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "common/text.hpp"
-#include "platform/safe_file.hpp"
 #include "mail/tav_msg.hpp"
+#include "platform/safe_file.hpp"
 
 namespace orvel {
 
@@ -27,11 +28,18 @@ void InsertAnalysisMarker(TTavMsg& m);
 // folder + SubjectToFileName(subject) + "-" + n (without ".eml").
 std::string ExcerptBaseName(const std::string& folder, const std::string& subject, std::size_t n);
 
+// Told each name before it is tried; false stops there (nothing written).
+using ExcerptAnnounce = std::function<bool(const std::string& path)>;
+
 // Writes m.RawMail (CR LF ends) as the excerpt of log line n; when that name
 // cannot be written, as folder + "ERRATUM-" + n + ".eml". Returns the path
 // written, or "" when neither could be written.
 std::string WriteExcerpt(const std::string& folder, const TTavMsg& m, std::size_t n,
-                         const ByteWriter& writer = {});
+                         const ByteWriter& writer = {}, const ExcerptAnnounce& announce = {});
+
+// An excerpt's name ("...-7.eml") with another line number; "" when the
+// name does not end in "-" + number + ".eml".
+std::string RenumberExcerpt(const std::string& path, std::size_t n);
 
 // The deletion report row of a message whose excerpt is line n.
 std::string DeletionReportRow(const TTavMsg& m, const std::string& folder, std::size_t n);

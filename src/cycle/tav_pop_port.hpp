@@ -20,6 +20,7 @@ class TavPopPort : public PopPort {
     int MsgCount() const override { return pop_.MsgCount(); }
     bool Connected() const override { return pop_.Connected(); }
     void RetrieveAllMessages(TTavMsgList& list, int lines) override;
+    std::string Uidl(int number) override { return pop_.GetUIDL(number); }
     bool DeleteMessage(int number, const std::string& uidl) override;
     void Abort() override { pop_.Abort(); }
     bool Disconnect() override { return pop_.Disconnect(); }

@@ -1,8 +1,10 @@
 #include "platform/paths.hpp"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,8 +61,15 @@ std::string ExecutableFolder() {
 }
 
 bool MakeFolders(const std::string& path) {
+    // Created one level at a time, each 0700: the program folder and the
+    // quarantine hold other people's mail. Folders that exist keep their mode.
+    fs::path built;
+    for (const fs::path& part : fs::path(path)) {
+        built /= part;
+        if (part.empty() || part == "/") continue;
+        if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
     std::error_code ec;
-    fs::create_directories(path, ec);
     return fs::is_directory(path, ec);
 }
 

@@ -22,7 +22,8 @@ std::string DocumentsFolder();
 std::string QuarantineFolder();
 // $HOME, or the passwd entry's home when unset.
 std::string HomeFolder();
-// Creates a folder and its parents; true when it exists afterwards.
+// Creates a folder and its missing parents, each private to the user (0700);
+// a folder that exists keeps its mode. True when it exists afterwards.
 bool MakeFolders(const std::string& path);
 
 }  // namespace orvel

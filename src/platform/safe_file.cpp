@@ -1,12 +1,15 @@
 #include "platform/safe_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace orvel {
@@ -26,27 +29,83 @@ bool WriteAll(int fd, std::string_view bytes, const ByteWriter& writer) {
     return true;
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryTail = 6;  // mkstemp's XXXXXX
+
+bool IsTemporaryName(std::string_view name) {
+    if (name.size() <= kTemporaryMark.size() + kTemporaryTail) return false;
+    const std::size_t mark = name.size() - kTemporaryTail - kTemporaryMark.size();
+    if (name.substr(mark, kTemporaryMark.size()) != kTemporaryMark) return false;
+    for (char c : name.substr(name.size() - kTemporaryTail))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
+
+bool SyncParentFolder(const std::string& path) {
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const ByteWriter& writer) {
     std::vector<char> tmpl(path.begin(), path.end());
-    const std::string suffix = ".tmp-XXXXXX";
-    tmpl.insert(tmpl.end(), suffix.begin(), suffix.end());
+    tmpl.insert(tmpl.end(), kTemporaryMark.begin(), kTemporaryMark.end());
+    tmpl.insert(tmpl.end(), kTemporaryTail, 'X');
     tmpl.push_back('\0');
-    const int fd = ::mkstemp(tmpl.data());
+    // mkstemp makes the file 0600: a new file is the user's alone.
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) return false;
     const std::string tmp(tmpl.data());
+    // Held until the file is renamed, so that a start-up clean-up in another
+    // process tells this live temporary from one left by a crash. A file
+    // system without locks only loses that distinction.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     bool ok = true;
     if (struct stat st{}; ::stat(path.c_str(), &st) == 0)
         ok = ::fchmod(fd, st.st_mode & 07777) == 0;
     ok = ok && WriteAll(fd, bytes, writer ? writer : ByteWriter(PlainWrite)) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!ok || !closed || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
         ::unlink(tmp.c_str());
+        ::close(fd);
         return false;
     }
-    return true;
+    const bool closed = ::close(fd) == 0;
+    // The rename itself must survive a power cut before anything that relies
+    // on the new contents (the deletion journal is removed after the log).
+    SyncParentFolder(path);
+    return closed;
+}
+
+int RemoveStrayTemporaries(const std::string& folder) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return 0;
+    const int dfd = ::dirfd(dir.get());
+    int removed = 0;
+    while (const dirent* e = ::readdir(dir.get())) {
+        const std::string_view name = e->d_name;
+        if (!IsTemporaryName(name)) continue;
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        // A writer that is still alive holds the lock: its file is not stray.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlinkat(dfd, e->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 bool FileError::Missing() const { return code == ENOENT || code == ENOTDIR; }

@@ -21,10 +21,19 @@ namespace orvel {
 using ByteWriter = std::function<ssize_t(int fd, const char* data, std::size_t n)>;
 
 // Replaces `path` with `bytes`, keeping the permissions of the file it
-// replaces (a new file is the user's alone). False (and the old file
-// untouched, no temporary left) when any step fails.
+// replaces (a new file is the user's alone: 0600). False (and the old file
+// untouched, no temporary left) when any step fails. The temporary is
+// `path` + ".tmp-XXXXXX", locked while it is written.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const ByteWriter& writer = {});
+
+// Removes the temporaries of WriteFileAtomically that a killed process left
+// in `folder`; one that a live writer still holds stays. Returns the count.
+int RemoveStrayTemporaries(const std::string& folder);
+
+// Makes the entries of the folder that holds `path` (a file created,
+// renamed or removed there) durable.
+bool SyncParentFolder(const std::string& path);
 
 // Why a file could not be read: an errno value (ENOENT, EISDIR, EACCES ...),
 // ENODEV for a file that is not a regular one (a FIFO, a device), 0 for none.

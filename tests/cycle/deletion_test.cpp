@@ -2,8 +2,10 @@
 // excerpted once it happened, the log is never half-written, and a failure
 // leaves the program idle.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "cycle/deletion_log.hpp"
 #include "fakes.hpp"
@@ -14,34 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CycleRig;
+using test::kLogHeader;
+using test::LogLine;
+using test::LogOf;
+using test::Quarantined;
 using test::ReadFile;
+using test::Subjects;
 using test::WriteFile;
 using Boxes = std::vector<StringList>;
-
-const char kHeader[] = "Account\tComment\tSubject\tFrom\t#\tCC\tSz/Kb\tDate\t\r\n";
-
-std::string LogOf(CycleRig& rig) { return ReadFile(rig->appPath + "DELETED.XLS"); }
-
-StringList Quarantined(CycleRig& rig) {
-    StringList names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(rig->quarantineFolder, ec))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-StringList Subjects(const CycleRig& rig, const std::string& host) {
-    StringList s;
-    for (const auto& m : rig.pop.servers.at(host).messages) s.push_back(m.proto->Subject);
-    return s;
-}
-
-// The log line of a test message (its analysis gives the reason "<-Test").
-std::string Line(const std::string& account, const std::string& subject, int /*score*/) {
-    return account + "\t<-Test\t" + subject +
-           "\tsender@example.org\t1\t1\t2\t[Mon, 5 Jan 2004 14:30:00 +0100]\r\n";
-}
 
 TEST(Deletion, DeletesExactlyTheMarkedMessagesAndLogsEach) {
     CycleRig rig(
@@ -53,9 +35,9 @@ TEST(Deletion, DeletesExactlyTheMarkedMessagesAndLogsEach) {
     EXPECT_EQ(Subjects(rig, "pop1"), (StringList{"[10] Hello"}));
     EXPECT_TRUE(Subjects(rig, "pop2").empty());
     // From the highest number down, one line per deleted message, after the header.
-    EXPECT_EQ(LogOf(rig), std::string(kHeader) + Line("user1@example.org", "[80] Win 100%", 80) +
-                              Line("user1@example.org", "[90] Cheap: pills", 90) +
-                              Line("user2@example.org", "[95] Cheap: pills", 95));
+    EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user1@example.org", "[80] Win 100%") +
+                              LogLine("user1@example.org", "[90] Cheap: pills") +
+                              LogLine("user2@example.org", "[95] Cheap: pills"));
     EXPECT_EQ(Quarantined(rig), (StringList{"[80] Win 100_-1.eml", "[90] Cheap_ pills-2.eml",
                                             "[95] Cheap_ pills-3.eml"}));
     const std::string excerpt = ReadFile(rig->quarantineFolder + "[80] Win 100_-1.eml");
@@ -109,7 +91,7 @@ TEST(Deletion, ASecondClientChangedTheMailboxNothingWrongIsDeletedOrLogged) {
     ASSERT_EQ(rig.prompt.Count("message"), 1u);
     EXPECT_EQ(rig.prompt.shown[0].text, "identity mismatch");
     EXPECT_EQ(Subjects(rig, "pop1"), (StringList{"[90] spam1", "[90] spam2"}));
-    EXPECT_EQ(LogOf(rig), kHeader);
+    EXPECT_EQ(LogOf(rig), kLogHeader);
     EXPECT_TRUE(Quarantined(rig).empty());
     EXPECT_TRUE(rig->deletionReportRows.empty());
     const StringList t = rig.desktop.Texts(2);
@@ -124,7 +106,7 @@ TEST(Deletion, ALostConnectionTakesBackTheAccountsLines) {
     rig->btndeleteClick();
     EXPECT_EQ(Subjects(rig, "pop1").size(), 3u) << "no QUIT, so the server deleted nothing";
     EXPECT_TRUE(Subjects(rig, "pop2").empty());
-    EXPECT_EQ(LogOf(rig), std::string(kHeader) + Line("user2@example.org", "[90] d", 90));
+    EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user2@example.org", "[90] d"));
     EXPECT_EQ(Quarantined(rig), (StringList{"[90] d-1.eml"}));
     EXPECT_EQ(rig->deletionReportRows.size(), 1u);
     EXPECT_EQ(rig.desktop.Texts(1).back(), "1 msg(s) effectively deleted");
@@ -139,7 +121,7 @@ TEST(Deletion, AnExcerptThatCannotBeWrittenKeepsTheMessage) {
     WriteFile(q.parent_path().string(), "not a folder");
     rig->btndeleteClick();
     EXPECT_EQ(Subjects(rig, "pop1").size(), 2u);
-    EXPECT_EQ(LogOf(rig), kHeader);
+    EXPECT_EQ(LogOf(rig), kLogHeader);
     const StringList t = rig.desktop.Texts(2);
     EXPECT_NE(std::find(t.begin(), t.end(), "No Del. for Msg #2"), t.end());
     EXPECT_NE(std::find(t.begin(), t.end(), "No Del. for Msg #1"), t.end());
@@ -147,7 +129,7 @@ TEST(Deletion, AnExcerptThatCannotBeWrittenKeepsTheMessage) {
 
 TEST(Deletion, ALogThatCannotBeWrittenIsReportedAndTheOldOneStaysWhole) {
     CycleRig rig(Boxes{{"[90] a"}});
-    WriteFile(rig->appPath + "DELETED.XLS", std::string(kHeader) + "old\tline\r\n");
+    WriteFile(rig->appPath + "DELETED.XLS", std::string(kLogHeader) + "old\tline\r\n");
     rig->writer = [](int, const char*, std::size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
@@ -156,7 +138,7 @@ TEST(Deletion, ALogThatCannotBeWrittenIsReportedAndTheOldOneStaysWhole) {
     rig->RetrieveMail();
     rig->btndeleteClick();
     EXPECT_TRUE(Subjects(rig, "pop1").empty());
-    EXPECT_EQ(LogOf(rig), std::string(kHeader) + "old\tline\r\n");
+    EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + "old\tline\r\n");
     ASSERT_GE(rig.prompt.Count("message"), 1u);
     EXPECT_EQ(rig.prompt.shown.back().text,
               "The deletion log could not be written: " + rig->appPath + "DELETED.XLS");
@@ -172,7 +154,7 @@ TEST(Deletion, AFullLogIsBackedUpAndStartedAfresh) {
         CycleRig rig(Boxes{{"[90] a"}});
         rig.options.settings.prompt_log_overwrite = c.prompt;
         rig.prompt.answers = {c.answer};
-        std::string full = kHeader;
+        std::string full = kLogHeader;
         for (int i = 1; i <= 250; ++i) full += "line " + std::to_string(i) + "\r\n";
         WriteFile(rig->appPath + "DELETED.XLS", full);
         rig->RetrieveMail();
@@ -187,13 +169,13 @@ TEST(Deletion, AFullLogIsBackedUpAndStartedAfresh) {
         if (c.backup) {
             EXPECT_EQ(ReadFile(rig->appPath + "DEL_BACK.XLS"), full);
         }
-        EXPECT_EQ(LogOf(rig), std::string(kHeader) + Line("user1@example.org", "[90] a", 90));
+        EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user1@example.org", "[90] a"));
         EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-1.eml"}));
     }
 
     // 250 lines (header + 249) is not over the limit.
     CycleRig rig(Boxes{{"[90] a"}});
-    std::string almost = kHeader;
+    std::string almost = kLogHeader;
     for (int i = 1; i <= 249; ++i) almost += "line\r\n";
     WriteFile(rig->appPath + "DELETED.XLS", almost);
     rig->RetrieveMail();
@@ -205,13 +187,13 @@ TEST(Deletion, AFullLogIsBackedUpAndStartedAfresh) {
 TEST(Deletion, ABackupThatCannotBeWrittenKeepsTheFullLog) {
     CycleRig rig(Boxes{{"[90] a"}});
     rig.options.settings.prompt_log_overwrite = false;
-    std::string full = kHeader;
+    std::string full = kLogHeader;
     for (int i = 1; i <= 250; ++i) full += "line " + std::to_string(i) + "\r\n";
     WriteFile(rig->appPath + "DELETED.XLS", full);
     fs::create_directories(rig->appPath + "DEL_BACK.XLS");  // cannot be replaced by a file
     rig->RetrieveMail();
     rig->btndeleteClick();
-    EXPECT_EQ(LogOf(rig), full + Line("user1@example.org", "[90] a", 90));
+    EXPECT_EQ(LogOf(rig), full + LogLine("user1@example.org", "[90] a"));
     EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-251.eml"}));
 }
 
@@ -237,7 +219,7 @@ TEST(Deletion, LoginRefusedOnTheSecondOfThreeAccounts) {
     EXPECT_FALSE(rig->busy);
     EXPECT_TRUE(rig->timer.enabled);
     EXPECT_EQ(rig->delivery.queue[1].SubItem(1), " Unauthorized access...");
-    EXPECT_EQ(LogOf(rig), std::string(kHeader) + Line("user1@example.org", "[90] a", 90));
+    EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user1@example.org", "[90] a"));
 
     // The next check starts normally.
     rig.pop.Box("pop2").password = "pw";
@@ -261,7 +243,7 @@ TEST(Deletion, SkipOneOrCancelAllDuringAnAccountKeepItsMessagesNextAccountGoesOn
         rig->btndeleteClick();
         EXPECT_EQ(Subjects(rig, "pop1").size(), 3u) << cancel;
         EXPECT_TRUE(Subjects(rig, "pop2").empty()) << cancel;
-        EXPECT_EQ(LogOf(rig), std::string(kHeader) + Line("user2@example.org", "[90] d", 90));
+        EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user2@example.org", "[90] d"));
         EXPECT_FALSE(rig->busy);
         EXPECT_TRUE(rig->delivery.cancelAllEnabled && rig->delivery.skipOneEnabled);
     }
@@ -291,6 +273,131 @@ TEST(Deletion, NoCheckOrSecondDeletionStartsInsideTheRestOfACancelledPass) {
     EXPECT_TRUE(Subjects(rig, "pop2").empty());
     EXPECT_FALSE(rig->busy);
     EXPECT_FALSE(rig->deleting);
+}
+
+TEST(Deletion, AnUnreadableLogStopsThePassBeforeAnythingIsDeleted) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    } cases[] = {
+        {"folder", [](const std::string& p) { fs::create_directories(p); }, "is a directory"},
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        CycleRig rig(Boxes{{"[90] a", "[10] b"}});
+        const std::string log = rig->appPath + "DELETED.XLS";
+        c.make(log);
+        rig->RetrieveMail();
+        rig.pop.commands.clear();
+        rig->btndeleteClick();
+        EXPECT_TRUE(rig.pop.commands.empty()) << c.what << ": no connection at all";
+        EXPECT_EQ(Subjects(rig, "pop1").size(), 2u) << c.what;
+        EXPECT_TRUE(Quarantined(rig).empty()) << c.what;
+        EXPECT_TRUE(rig->deletionReportRows.empty()) << c.what;
+        ASSERT_EQ(rig.prompt.Count("message"), 1u) << c.what;
+        EXPECT_EQ(rig.prompt.shown.back().text, "The deletion log cannot be read: " + log + " (" +
+                                                    c.reason + ").\rNothing was deleted.");
+        EXPECT_EQ(fs::status(log).type(),
+                  std::string(c.what) == "folder" ? fs::file_type::directory : fs::file_type::fifo)
+            << "the log is kept as it is";
+        EXPECT_FALSE(rig->busy);
+        EXPECT_FALSE(rig->deleting);
+        EXPECT_TRUE(rig->timer.enabled);
+        EXPECT_TRUE(test::JournalsIn(rig).empty());
+    }
+}
+
+TEST(Deletion, SkipOneDuringTheIdentityCheckKeepsThatMessageUnloggedAndUncounted) {
+    CycleRig rig(Boxes{{"[90] a", "[90] b", "[90] c"}});
+    rig->RetrieveMail();
+    rig.pop.beforeDelete = [&](int number) {
+        if (number == 2) rig->SkipOneClick();
+    };
+    rig->btndeleteClick();
+    // 3 went before the click; 2 was skipped, and the abort mark keeps 1 too.
+    EXPECT_EQ(Subjects(rig, "pop1"), (StringList{"[90] a", "[90] b"}));
+    EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user1@example.org", "[90] c"));
+    EXPECT_EQ(Quarantined(rig), (StringList{"[90] c-1.eml"}));
+    EXPECT_EQ(rig->deletionReportRows.size(), 1u);
+    EXPECT_EQ(rig.desktop.Texts(1).back(), "1 msg(s) effectively deleted");
+    const StringList t = rig.desktop.Texts(2);
+    EXPECT_NE(std::find(t.begin(), t.end(), "No Del. for Msg #2"), t.end());
+    EXPECT_EQ(std::count(rig.pop.commands.begin(), rig.pop.commands.end(), "DELE 2"), 0);
+}
+
+TEST(Deletion, TabsAndLineEndsInFieldsNeverShiftOrSplitTheLogsColumns) {
+    const StringList subjects = {"Buy\tnow", "Line\r\nuser9@example.org\t<-Forged\tx", "Cut\nhere",
+                                 std::string("Nul\0byte", 8), "Plain"};
+    const StringList senders = {"a\t<b@x>", "c@x", "d@x\r", "e@x", std::string("f\0@x", 4)};
+    CycleRig rig(Boxes{{"[90] 1", "[90] 2", "[90] 3", "[90] 4", "[90] 5"}});
+    rig->RetrieveMail();
+    // As an encoded word can decode to them.
+    TTavMsgList& list = *rig->AccountList(0);
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        list.GetItem(i)->Subject = subjects[i];
+        list.GetItem(i)->From = senders[i];
+    }
+    rig->btndeleteClick();
+    EXPECT_TRUE(Subjects(rig, "pop1").empty());
+    const std::string log = LogOf(rig);
+    EXPECT_EQ(log.find('\0'), std::string::npos);
+    const StringList lines = SplitLines(log);
+    ASSERT_EQ(lines.size(), 6u) << "a header and one line per deletion";
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '\t'), 7) << lines[i];
+    EXPECT_EQ(lines[1].substr(0, lines[1].find("\t1\t1\t")),
+              "user1@example.org\t<-Test\tPlain\tf @x");
+    EXPECT_EQ(lines[4].substr(0, lines[4].find("\t1\t1\t")),
+              "user1@example.org\t<-Test\tLine  user9@example.org <-Forged x\tc@x");
+}
+
+TEST(Deletion, MailFilesAndTheFoldersMadeForThemArePrivate) {
+    const auto mode = [](const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    };
+    ::umask(022);  // the usual one, under which a plain create is world-readable
+    CycleRig rig(Boxes{{"[90] a"}});
+    rig.options.settings.prompt_log_overwrite = false;
+    rig.options.settings.log_file_size = "50";
+    const fs::path documents = fs::path(rig->quarantineFolder).parent_path().parent_path();
+    fs::remove_all(documents);  // the documents folder is made too
+    std::vector<unsigned> journalModes;
+    rig.pop.beforeDelete = [&](int) {
+        for (const std::string& j : test::JournalsIn(rig)) journalModes.push_back(mode(j));
+    };
+    rig->RetrieveMail();
+    rig->btndeleteClick();
+    EXPECT_EQ(mode(rig->quarantineFolder), 0700u);
+    EXPECT_EQ(mode(documents), 0700u);
+    EXPECT_EQ(mode(rig->appPath + "DELETED.XLS"), 0600u);
+
+    // A full log: its backup is made, and a second excerpt.
+    {
+        std::ofstream log(rig->appPath + "DELETED.XLS", std::ios::app | std::ios::binary);
+        for (int i = 0; i < 50; ++i) log << "line\r\n";
+    }
+    rig.pop.Put("pop1", "[90] b");
+    rig->RetrieveMail();
+    rig->btndeleteClick();
+    ASSERT_TRUE(Subjects(rig, "pop1").empty());
+    EXPECT_EQ(mode(rig->appPath + "DEL_BACK.XLS"), 0600u);
+    ASSERT_EQ(Quarantined(rig).size(), 2u);
+    for (const std::string& name : Quarantined(rig))
+        EXPECT_EQ(mode(rig->quarantineFolder + name), 0600u) << name;
+    ASSERT_EQ(journalModes.size(), 2u);
+    for (unsigned m : journalModes) EXPECT_EQ(m, 0600u);
+
+    // An existing quarantine folder keeps the mode its owner gave it.
+    CycleRig shared(Boxes{{"[90] a"}});
+    fs::create_directories(shared->quarantineFolder);
+    fs::permissions(shared->quarantineFolder, fs::perms(0750));
+    shared->RetrieveMail();
+    shared->btndeleteClick();
+    EXPECT_EQ(mode(shared->quarantineFolder), 0750u);
 }
 
 TEST(Deletion, ClearMQE) {

@@ -1,7 +1,10 @@
 #include "fakes.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 
+#include "cycle/deletion_journal.hpp"
 #include "support/temp_env.hpp"
 
 namespace orvel::test {
@@ -200,15 +203,40 @@ bool FakePop::DeleteMessage(int number, const std::string& uidl) {
     return true;
 }
 
+std::string FakePop::Uidl(int number) {
+    if (!connected_) return {};
+    commands.push_back("UIDL " + std::to_string(number));
+    const Mailbox& box = servers[host_];
+    if (number < 1 || number > static_cast<int>(box.messages.size())) {
+        Error(2006, "no such message");
+        return {};
+    }
+    return box.messages[static_cast<std::size_t>(number - 1)].uidl;
+}
+
 bool FakePop::Disconnect() {
     if (!connected_) return false;
     commands.push_back("QUIT");
     Mailbox& box = servers[host_];
-    std::sort(pendingDeletes_.rbegin(), pendingDeletes_.rend());
+    QuitFault fault = pendingDeletes_.empty() ? QuitFault::None : box.quitFault;
+    if (fault != QuitFault::None) box.quitFault = QuitFault::None;  // once
+    std::sort(pendingDeletes_.begin(), pendingDeletes_.end());
+    if (fault == QuitFault::RefusedAfterSome)
+        pendingDeletes_.resize(
+            std::min(pendingDeletes_.size(), static_cast<std::size_t>(box.quitRemoves)));
+    std::reverse(pendingDeletes_.begin(), pendingDeletes_.end());
+    if (fault == QuitFault::Refused || fault == QuitFault::LostBeforeServer)
+        pendingDeletes_.clear();
     for (int n : pendingDeletes_) box.messages.erase(box.messages.begin() + (n - 1));
     pendingDeletes_.clear();
     connected_ = false;
-    return true;
+    if (afterQuit) afterQuit();
+    return fault == QuitFault::None;
+}
+
+void FakePop::DropSession() {
+    pendingDeletes_.clear();
+    connected_ = false;
 }
 
 // ------------------------------------------------------------ desktop
@@ -237,5 +265,34 @@ CycleRig::CycleRig(const std::vector<StringList>& mailboxes) {
     cycle->appPath = FreshFolder("app");
     cycle->quarantineFolder = FreshFolder("docs") + "My Quarantined Email/";
 }
+
+std::string LogLine(const std::string& account, const std::string& subject,
+                    const std::string& from) {
+    return account + "\t<-Test\t" + subject + "\t" + from +
+           "\t1\t1\t2\t[Mon, 5 Jan 2004 14:30:00 +0100]\r\n";
+}
+
+std::string LogOf(CycleRig& rig) {
+    std::error_code ec;
+    const std::string path = rig->appPath + "DELETED.XLS";
+    return std::filesystem::exists(path, ec) ? ReadFile(path) : std::string();
+}
+
+StringList Quarantined(CycleRig& rig) {
+    StringList names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(rig->quarantineFolder, ec))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+StringList Subjects(const CycleRig& rig, const std::string& host) {
+    StringList s;
+    for (const auto& m : rig.pop.servers.at(host).messages) s.push_back(m.proto->Subject);
+    return s;
+}
+
+StringList JournalsIn(CycleRig& rig) { return JournalFiles(rig->appPath); }
 
 }  // namespace orvel::test

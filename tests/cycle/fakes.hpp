@@ -94,12 +94,22 @@ class FakePop : public PopPort {
         std::string uidl;
         std::unique_ptr<TTavMsg> proto;  // what TOP returns
     };
+    // How the next QUIT that follows accepted DELEs goes wrong.
+    enum class QuitFault {
+        None,
+        Refused,           // -ERR, and the server removed nothing
+        RefusedAfterSome,  // -ERR, after removing only the `quitRemoves` lowest numbers
+        LostBeforeServer,  // the connection drops before the server reads QUIT
+        LostAfterServer,   // the server removes them; its +OK never arrives
+    };
     struct Mailbox {
         std::string user = "user";
         std::string password = "pw";
         std::vector<Message> messages;
         bool refuseConnect = false;
         int failDeleAt = 0;  // DELE of this number gets -ERR (ends the connection)
+        QuitFault quitFault = QuitFault::None;
+        int quitRemoves = 0;
     };
     std::map<std::string, Mailbox> servers;
     // Called before each message is fetched (number): tests press buttons here.
@@ -108,6 +118,9 @@ class FakePop : public PopPort {
     std::function<void(int)> beforeDelete;
     // Called as each connection begins (host), before the socket is open.
     std::function<void(const std::string&)> beforeConnect;
+    // Called once the server has acted on a QUIT, before the client reads
+    // its answer: a test can "kill" the program here.
+    std::function<void()> afterQuit;
     std::vector<std::string> commands;  // "CONNECT host", "DELE 3", "QUIT" ...
     Prompt* prompt = nullptr;
     bool failed = false;
@@ -125,9 +138,13 @@ class FakePop : public PopPort {
     int MsgCount() const override { return msgCount_; }
     bool Connected() const override { return connected_; }
     void RetrieveAllMessages(TTavMsgList& list, int lines) override;
+    std::string Uidl(int number) override;
     bool DeleteMessage(int number, const std::string& uidl) override;
     void Abort() override { aborted_ = true; }
     bool Disconnect() override;
+    // The program died: the server ends the session without QUIT and keeps
+    // every message (RFC 1939: no UPDATE state).
+    void DropSession();
     void SetIncremental(bool on) override { incremental_ = on; }
     void AddKnownUIDL(const std::string& uidl) override { known_.Add(uidl); }
     void ClearKnownUIDLs() override { known_.Clear(); }
@@ -228,5 +245,19 @@ struct CycleRig {
     CheckCycle& operator*() { return *cycle; }
     CheckCycle* operator->() { return cycle.get(); }
 };
+
+// The deletion log's header line, and the line of a test message (its
+// analysis gives the reason "<-Test"), each with its CR LF.
+inline constexpr char kLogHeader[] = "Account\tComment\tSubject\tFrom\t#\tCC\tSz/Kb\tDate\t\r\n";
+std::string LogLine(const std::string& account, const std::string& subject,
+                    const std::string& from = "sender@example.org");
+
+// The deletion log's bytes ("" when absent), the names in the quarantine
+// folder (sorted), and the subjects a server still holds.
+std::string LogOf(CycleRig& rig);
+StringList Quarantined(CycleRig& rig);
+StringList Subjects(const CycleRig& rig, const std::string& host);
+// The deletion journals in the program folder.
+StringList JournalsIn(CycleRig& rig);
 
 }  // namespace orvel::test

@@ -1,13 +1,18 @@
 // The deletion log, the excerpts and the quarantine: exact bytes, and no
 // half-written file when the disk fills up.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "cycle/deletion_log.hpp"
 #include "cycle/quarantine.hpp"
-#include "platform/safe_file.hpp"
 #include "fakes.hpp"
+#include "platform/paths.hpp"
+#include "platform/safe_file.hpp"
 #include "support/temp_env.hpp"
 
 namespace orvel {
@@ -50,15 +55,73 @@ TEST(SafeFile, FullDiskLeavesTheOldFileWholeAndNoTemporary) {
     EXPECT_EQ(FilesIn(dir), 1u);
 }
 
+TEST(SafeFile, NewFilesAreTheUsersAloneAndReplacedOnesKeepTheirMode) {
+    const std::string dir = FreshFolder("modes");
+    ::umask(022);
+    ASSERT_TRUE(WriteFileAtomically(dir + "new", "x"));
+    EXPECT_EQ(fs::status(dir + "new").permissions(), fs::perms(0600));
+    WriteFile(dir + "shared", "old");
+    fs::permissions(dir + "shared", fs::perms(0644));
+    ASSERT_TRUE(WriteFileAtomically(dir + "shared", "new"));
+    EXPECT_EQ(fs::status(dir + "shared").permissions(), fs::perms(0644));
+}
+
+TEST(SafeFile, StrayTemporariesGoButALiveOneAndOtherFilesStay) {
+    const std::string dir = FreshFolder("stray");
+    for (const char* f : {"DELETED.XLS.tmp-a1B2c3", "x.eml.tmp-QQQQQQ", "DELETED.XLS",
+                          "notes.tmp-1", "a.tmp-abcdefg", "live.tmp-zzzzzz"})
+        WriteFile(dir + f, "x");
+    fs::create_directories(dir + "folder.tmp-abcdef");
+    // A writer in another process holds its temporary locked while it works.
+    const int live = ::open((dir + "live.tmp-zzzzzz").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    EXPECT_EQ(RemoveStrayTemporaries(dir), 2);
+    ::close(live);
+    StringList left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (StringList{"DELETED.XLS", "a.tmp-abcdefg", "folder.tmp-abcdef",
+                                "live.tmp-zzzzzz", "notes.tmp-1"}));
+}
+
+TEST(Paths, FoldersMadeArePrivateAndExistingOnesKeepTheirMode) {
+    const std::string dir = FreshFolder("made");
+    ::umask(022);
+    fs::create_directories(dir + "shared");
+    fs::permissions(dir + "shared", fs::perms(0755));
+    ASSERT_TRUE(MakeFolders(dir + "shared/orvel/My Quarantined Email/"));
+    EXPECT_EQ(fs::status(dir + "shared").permissions(), fs::perms(0755));
+    EXPECT_EQ(fs::status(dir + "shared/orvel").permissions(), fs::perms(0700));
+    EXPECT_EQ(fs::status(dir + "shared/orvel/My Quarantined Email").permissions(), fs::perms(0700));
+    EXPECT_TRUE(MakeFolders(dir + "shared/orvel")) << "already there";
+    WriteFile(dir + "file", "x");
+    EXPECT_FALSE(MakeFolders(dir + "file/sub"));
+}
+
 TEST(DeletionLog, HeaderAndLineAreByteExact) {
     EXPECT_EQ(DeletionLogHeader(), "Account\tComment\tSubject\tFrom\t#\tCC\tSz/Kb\tDate\t");
-    auto m = test::MakeMessage("Buy\tnow", 257000, "spam@example.com");
+    auto m = test::MakeMessage("Buy now", 257000, "spam@example.com");
     m->AccountAddress = "me@example.org";
     m->Reason = "<-Phony subj.";
     m->SendTo = "a@x, b@x, c@x";
     m->CC = "";
     EXPECT_EQ(DeletionLogLine(*m, " 5 Jan 2004"),
-              "me@example.org\t<-Phony subj.\tBuy\tnow\tspam@example.com\t3\t1\t251\t 5 Jan 2004");
+              "me@example.org\t<-Phony subj.\tBuy now\tspam@example.com\t3\t1\t251\t 5 Jan 2004");
+}
+
+TEST(DeletionLog, EveryFieldTurnsTabsLineEndsAndNulsToBlanks) {
+    for (const std::string& bad : {std::string("\t"), std::string("\r"), std::string("\n"),
+                                   std::string("\r\n"), std::string(1, '\0')}) {
+        const std::string x = "a" + bad + "b";
+        const std::string blanks = "a" + std::string(bad.size(), ' ') + "b";
+        TTavMsg m;
+        m.AccountAddress = x;
+        m.Reason = x;
+        m.Subject = x;
+        m.From = x;
+        EXPECT_EQ(DeletionLogLine(m, x),
+                  blanks + "\t" + blanks + "\t" + blanks + "\t" + blanks + "\t1\t1\t1\t" + blanks);
+    }
 }
 
 TEST(DeletionLog, LoadSaveRoundTripsWithCrLfAndReadsLoneLineEnds) {
