@@ -135,11 +135,15 @@ void CheckCycle::GoDeleteThemAll() {
             bool backup = true;
             if (s.prompt_log_overwrite)
                 backup = p_.prompt.AskYesNo(
-                    "Maximum number of messages reached!\rSave current log file to DEL_BACK.XLS?");
+                    "Maximum number of messages reached!\rSave current log file to DEL_BACK.XLS?",
+                    {}, Answer::Yes);
             // Starting afresh after a backup that could not be written would
             // lose the full log at the next save: keep it whole instead.
             const bool saved = !backup || pass.log.Save(appPath + kDeletionBackupName, writer);
-            if (saved) pass.log.Reset();
+            if (saved)
+                pass.log.Reset();
+            else
+                FileNotWritten(appPath + kDeletionBackupName);
         }
     }
     if (s.save_to_quarantine) MakeFolders(quarantineFolder);
@@ -263,8 +267,10 @@ bool CheckCycle::DeleteInAccount(std::size_t row, DeletionPass& pass) {
                                       : "Deletion complete! [" + std::to_string(count) + "]",
                            2);
     p_.pop.Disconnect();
-    if (s.write_deleted_log && !pass.log.Save(appPath + kDeletionLogName, writer))
+    if (s.write_deleted_log && !pass.log.Save(appPath + kDeletionLogName, writer)) {
         pass.logWriteFailed = true;
+        FileNotWritten(appPath + kDeletionLogName);
+    }
     return true;
 }
 
