@@ -198,10 +198,12 @@ bool CheckCycle::DeleteInAccount(std::size_t row, DeletionPass& pass) {
     p_.pop.SetServer(stored.postOffice, stored.user, stored.password, stored.security);
     DisplayProgressMessage("Connecting to delete", 2);
     if (!p_.pop.Connect()) {
+        DeletionFailed(row, "connect failed");
         DisplayProgressMessage("Connect failed.", 2);
         return false;
     }
     if (!p_.pop.Login()) {
+        DeletionFailed(row, "login failed");
         DisplayProgressMessage("Unauthorized access...", 2);
         if (p_.pop.Connected()) p_.pop.Disconnect();
         return false;
