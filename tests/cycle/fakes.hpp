@@ -100,6 +100,7 @@ class FakePop : public PopPort {
         std::vector<Message> messages;
         bool refuseConnect = false;
         int failDeleAt = 0;  // DELE of this number gets -ERR (ends the connection)
+        int failTopAt = 0;   // TOP of this number gets -ERR (ends the connection)
     };
     std::map<std::string, Mailbox> servers;
     // Called before each message is fetched (number): tests press buttons here.
@@ -128,6 +129,7 @@ class FakePop : public PopPort {
     bool DeleteMessage(int number, const std::string& uidl) override;
     void Abort() override { aborted_ = true; }
     bool Disconnect() override;
+    std::string ErrorText() const override { return errorText_; }
     void SetIncremental(bool on) override { incremental_ = on; }
     void AddKnownUIDL(const std::string& uidl) override { known_.Add(uidl); }
     void ClearKnownUIDLs() override { known_.Clear(); }
@@ -137,6 +139,7 @@ class FakePop : public PopPort {
 
   private:
     std::string host_, user_, password_, security_;
+    std::string errorText_;
     bool connected_ = false;
     bool aborted_ = false;
     bool incremental_ = false;
