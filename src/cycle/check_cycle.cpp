@@ -287,6 +287,11 @@ bool CheckCycle::VisitRow(std::size_t row) {
     }
 
     p_.pop.ReadStat();
+    if (!p_.pop.Connected()) {
+        // The error path has closed the connection: the mailbox was not counted.
+        SetVisit(row, AccountVisit::Result::Failed, FailureReason("STAT failed"));
+        return true;
+    }
     const int count = p_.pop.MsgCount();
     const std::size_t rows = delivery.queue.Count();
     delivery.caption = "Orvel -- Retrieving Email on " + std::to_string(rows) +
@@ -307,9 +312,9 @@ bool CheckCycle::VisitRow(std::size_t row) {
     p_.pop.SetIncremental(p_.options.bouncing.incremental_delivery);
     p_.pop.RetrieveAllMessages(
         list, static_cast<int>(TopLinesForLevel(p_.options.settings.surveillance_level)));
-    // The client's error path closes the connection: STAT or a fetch failed.
-    // What was fetched before stays listed, but the mailbox was not read
-    // whole, so it is neither "empty" nor "verified".
+    // The client's error path closes the connection: the fetch failed. What
+    // was fetched before stays listed, but the mailbox was not read whole,
+    // so it is neither "empty" nor "verified".
     const bool failed = !p_.pop.Connected();
     if (failed)
         SetVisit(row, AccountVisit::Result::Failed, FailureReason("fetch failed"));

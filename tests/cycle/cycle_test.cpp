@@ -312,12 +312,14 @@ TEST(CheckCycle, EachQueuedAccountSaysWhetherItWasChecked) {
                        {"[10] d"},
                        {"[10] e1", "[10] e2", "[10] e3"},
                        {"[10] f"},
+                       {"[10] g"},
                        {}});
     rig.pop.Box("pop2").refuseConnect = true;
     rig.pop.Box("pop3").password = "other";
     rig.accounts.accounts[3].fields.password = "";
     rig.pop.Box("pop5").failTopAt = 2;
     rig.pop.Box("pop6").failTopAt = 1;
+    rig.pop.Box("pop7").failStat = true;
     rig->RetrieveMail();
 
     using R = AccountVisit::Result;
@@ -332,6 +334,7 @@ TEST(CheckCycle, EachQueuedAccountSaysWhetherItWasChecked) {
         {R::Failed, "no user name or password", " Insufficient Data!"},
         {R::Failed, "fetch failed: no such message", " Error/no such message"},
         {R::Failed, "fetch failed: no such message", " Error/no such message"},
+        {R::Failed, "STAT failed: mailbox locked", " Error/mailbox locked"},
         {R::Checked, "", "0 msg(s) analyzed!"},
     };
     ASSERT_EQ(rig->outcome.visits.size(), std::size(expected));

@@ -153,7 +153,10 @@ bool FakePop::Login() {
     return true;
 }
 
-void FakePop::ReadStat() { msgCount_ = static_cast<int>(servers[host_].messages.size()); }
+void FakePop::ReadStat() {
+    if (servers[host_].failStat) return Error(2006, "mailbox locked");
+    msgCount_ = static_cast<int>(servers[host_].messages.size());
+}
 
 void FakePop::RetrieveAllMessages(TTavMsgList& list, int lines) {
     list.Clear();

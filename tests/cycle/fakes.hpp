@@ -99,8 +99,9 @@ class FakePop : public PopPort {
         std::string password = "pw";
         std::vector<Message> messages;
         bool refuseConnect = false;
-        int failDeleAt = 0;  // DELE of this number gets -ERR (ends the connection)
-        int failTopAt = 0;   // TOP of this number gets -ERR (ends the connection)
+        int failDeleAt = 0;     // DELE of this number gets -ERR (ends the connection)
+        int failTopAt = 0;      // TOP of this number gets -ERR (ends the connection)
+        bool failStat = false;  // STAT gets -ERR (ends the connection)
     };
     std::map<std::string, Mailbox> servers;
     // Called before each message is fetched (number): tests press buttons here.
