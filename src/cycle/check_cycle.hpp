@@ -20,11 +20,11 @@
 #include "cycle/marks.hpp"
 #include "cycle/message_center.hpp"
 #include "cycle/pop_port.hpp"
+#include "platform/safe_file.hpp"
 #include "mail/tav_msg.hpp"
 #include "platform/clock.hpp"
 #include "platform/event_pump.hpp"
 #include "platform/prompt.hpp"
-#include "platform/safe_file.hpp"
 
 namespace orvel {
 
