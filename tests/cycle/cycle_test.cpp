@@ -3,6 +3,7 @@
 // One", "Cancel All", failures, the busy mark and the timer.
 #include <gtest/gtest.h>
 
+#include "cycle/deletion_log.hpp"
 #include "fakes.hpp"
 #include "support/temp_env.hpp"
 
@@ -426,7 +427,7 @@ TEST(CheckCycle, DeleteSpamLeavesAloneAnAccountTheLastCheckCouldNotRead) {
 TEST(CheckCycle, UnattendedQuestionsKeepTheUsersData) {
     CycleRig rig(Boxes{{"[90] spam"}});
     rig.prompt.fallback = std::nullopt;
-    std::string fullLog = "Account\tComment\tSubject\tFrom\t#\tCC\tSz/Kb\tDate\t\r\n";
+    std::string fullLog = DeletionLogHeader() + "\r\n";
     for (int i = 1; i <= 300; ++i) fullLog += "old\tline " + std::to_string(i) + "\r\n";
     test::WriteFile(rig->appPath + "DELETED.XLS", fullLog);
 

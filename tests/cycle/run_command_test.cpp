@@ -16,10 +16,11 @@
 
 #include "config/accounts.hpp"
 #include "config/options_io.hpp"
+#include "cycle/deletion_log.hpp"
+#include "cycle/quarantine.hpp"
+#include "live_support.hpp"
 #include "platform/paths.hpp"
 #include "platform/scripted_prompt.hpp"
-#include "pop3/dovecot_server.hpp"
-#include "pop3/tav_pop.hpp"
 #include "store/settings_store.hpp"
 #include "support/temp_env.hpp"
 
@@ -28,15 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::DovecotServer;
-
-constexpr int kHam = 2500;  // corpus messages 0..2499 are ham, 2500.. spam
-
-const DovecotServer* Server() {
-    std::string why;
-    const DovecotServer* s = DovecotServer::Get(&why);
-    if (!s) ADD_FAILURE() << "no Dovecot: " << why;
-    return s;
-}
+using test::kHam;
 
 // ---------------------------------------------------------------- a bad server
 
@@ -150,14 +143,6 @@ ScriptedPopServer::Script Except(const std::string& command, Reply reply) {
 
 // ---------------------------------------------------------------- set-up
 
-void CopyListFiles() {
-    const std::string app = GetAppPath();
-    for (const char* f : {"Forbidden.orvel", "Protected.orvel", "Overbid.orvel", "Overtect.orvel",
-                          "spammers.orvel", "newsletters.orvel"})
-        fs::copy_file(std::string(ORVEL_SOURCE_DIR) + "/data/" + f, app + f,
-                      fs::copy_options::overwrite_existing);
-}
-
 config::Account MakeAccount(const std::string& address, const std::string& postOffice,
                             const std::string& user, const std::string& password = "pw") {
     config::Account a;
@@ -170,11 +155,18 @@ config::Account MakeAccount(const std::string& address, const std::string& postO
     return a;
 }
 
+config::Options DefaultOptions() {
+    config::Options o;
+    o.bouncing.all_or_selected = config::kSelectedSimultaneously;
+    return o;
+}
+
 // The store as orvel would leave it with these (ticked) accounts and options;
 // the program folder gets fresh list files and no log.
-void Configure(const std::vector<config::Account>& accounts, const config::Options& options) {
-    CopyListFiles();
-    for (const char* f : {"DELETED.XLS", "DEL_BACK.XLS", "incremental.ref"})
+void Configure(const std::vector<config::Account>& accounts,
+               const config::Options& options = DefaultOptions()) {
+    test::CopyListFiles(GetAppPath());
+    for (const char* f : {kDeletionLogName, kDeletionBackupName, "incremental.ref"})
         fs::remove(GetAppPath() + f);
     auto store = store::SettingsStore::OpenDefault();
     ASSERT_TRUE(store);
@@ -194,11 +186,25 @@ void Configure(const std::vector<config::Account>& accounts, const config::Optio
     ASSERT_TRUE(config::SaveBouncingdata(*store, options));
 }
 
-config::Options DefaultOptions() {
-    config::Options o;
-    o.bouncing.all_or_selected = config::kSelectedSimultaneously;
-    return o;
+// One account on a fresh Dovecot mailbox of `count` corpus messages from
+// `first` on; its user name.
+std::string ConfigureMailbox(const DovecotServer& s, int count, int first,
+                             const config::Options& options = DefaultOptions()) {
+    const std::string user = test::UniqueUserName("run");
+    EXPECT_TRUE(s.AddUser(user, "pw", count, first));
+    Configure({MakeAccount(user + "@example.org", test::PlainPostOffice(s), user)}, options);
+    return user;
 }
+
+// A deletion log of a header and `lines` lines of this text.
+std::string WriteLog(int lines, const std::string& text) {
+    std::string log = DeletionLogHeader() + "\r\n";
+    for (int i = 1; i <= lines; ++i) log += text + std::to_string(i) + "\r\n";
+    test::WriteFile(GetAppPath() + kDeletionLogName, log);
+    return log;
+}
+
+std::string AppFile(const char* name) { return test::ReadFile(GetAppPath() + name); }
 
 struct RunResult {
     int status = -1;
@@ -223,40 +229,56 @@ std::vector<nlohmann::json> JsonLines(const std::string& out) {
     return rows;
 }
 
-// How many messages a fresh POP3 session finds in the mailbox.
-int ServerCount(const DovecotServer& s, const std::string& user) {
-    TTavPOP pop;
-    pop.Host = s.plainHost + ":" + std::to_string(s.plainPort);
-    pop.UserId = user;
-    pop.UserPasswd = "pw";
-    pop.Connect();
-    if (pop.Failed() || !pop.Login()) return -1;
-    pop.ReadStat();
-    const int n = pop.MsgCount();
-    pop.Disconnect();
-    return n;
-}
-
-std::string DovecotPlain(const DovecotServer& s) {
-    return s.plainHost + ":" + std::to_string(s.plainPort);
-}
-
-// A user on the private Dovecot with `count` corpus messages from `first` on.
-std::string MailboxUser(const DovecotServer& s, int count, int first) {
-    const std::string user = test::UniqueUserName("run");
-    EXPECT_TRUE(s.AddUser(user, "pw", count, first));
-    return user;
+std::size_t OnServer(const DovecotServer& s, const std::string& user) {
+    return test::ServerUidls(s, user).size();
 }
 
 // ---------------------------------------------------------------- tests
 
-TEST(OrvelCheckRun, AutomaticDeletionTickedStillDeletesNothingWithoutDelete) {
-    const DovecotServer* s = Server();
+TEST(OrvelCheckRun, DeleteYesOnAMailboxThenIncrementalListsNothingKept) {
+    const DovecotServer* s = test::LiveServer();
     if (!s) return;
-    const std::string user = MailboxUser(*s, 10, kHam - 5);
+    config::Options options = DefaultOptions();
+    options.bouncing.incremental_delivery = true;
+    const std::string user = ConfigureMailbox(*s, 40, kHam - 20, options);
+
+    const RunResult first = RunCheck("--delete --yes --json");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto rows = JsonLines(first.out);
+    ASSERT_EQ(rows.size(), 40u);
+    StringList keptUidls;
+    std::size_t marked = 0;
+    for (const auto& row : rows) {
+        if (row["checked"].get<bool>())
+            ++marked;
+        else
+            keptUidls.push_back(row["uidl"].get<std::string>());
+    }
+    ASSERT_GT(marked, 0u);
+    std::sort(keptUidls.begin(), keptUidls.end());
+    StringList onServer = test::ServerUidls(*s, user);
+    std::sort(onServer.begin(), onServer.end());
+    EXPECT_EQ(onServer, keptUidls);
+    EXPECT_EQ(SplitLines(AppFile(kDeletionLogName)).size(), marked + 1);
+    EXPECT_EQ(ListQuarantined(QuarantineFolder()).size(), marked);
+
+    const RunResult second = RunCheck("--json");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(JsonLines(second.out).empty()) << second.out;
+
+    const RunResult table = RunCheck("");
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("Filtered Mail (0)"), std::string::npos) << table.out;
+    EXPECT_EQ(RunCheck("--bogus").status, 2);
+    EXPECT_EQ(RunCheck("--timeout 0").status, 2);
+}
+
+TEST(OrvelCheckRun, AutomaticDeletionTickedStillDeletesNothingWithoutDelete) {
+    const DovecotServer* s = test::LiveServer();
+    if (!s) return;
     config::Options options = DefaultOptions();
     options.settings.automatic_deletion = true;
-    Configure({MakeAccount(user + "@example.org", DovecotPlain(*s), user)}, options);
+    const std::string user = ConfigureMailbox(*s, 10, kHam - 5, options);
 
     const RunResult r = RunCheck("--json");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -266,26 +288,23 @@ TEST(OrvelCheckRun, AutomaticDeletionTickedStillDeletesNothingWithoutDelete) {
                             [](const nlohmann::json& j) { return j["checked"].get<bool>(); }),
               0)
         << "some were marked for deletion";
-    EXPECT_EQ(ServerCount(*s, user), 10);
-    EXPECT_FALSE(fs::exists(GetAppPath() + "DELETED.XLS"));
+    EXPECT_EQ(OnServer(*s, user), 10u);
+    EXPECT_FALSE(fs::exists(GetAppPath() + kDeletionLogName));
 
     // With --delete the lists still come out whole, before the deletion.
     const RunResult d = RunCheck("--delete --json");
     ASSERT_EQ(d.status, 0) << d.err;
     EXPECT_EQ(JsonLines(d.out).size(), 10u);
-    EXPECT_LT(ServerCount(*s, user), 10);
+    EXPECT_LT(OnServer(*s, user), 10u);
 }
 
 TEST(OrvelCheckRun, NobodyToAskKeepsAFullLogAndDeletesNothingUnconfirmed) {
-    const DovecotServer* s = Server();
+    const DovecotServer* s = test::LiveServer();
     if (!s) return;
-    const std::string user = MailboxUser(*s, 6, kHam);
     config::Options options = DefaultOptions();
     options.settings.confirm_deletion = true;
-    Configure({MakeAccount(user + "@example.org", DovecotPlain(*s), user)}, options);
-    std::string fullLog = "Account\tComment\tSubject\tFrom\t#\tCC\tSz/Kb\tDate\t\r\n";
-    for (int i = 1; i <= 300; ++i) fullLog += "old\tline " + std::to_string(i) + "\r\n";
-    test::WriteFile(GetAppPath() + "DELETED.XLS", fullLog);
+    const std::string user = ConfigureMailbox(*s, 6, kHam, options);
+    const std::string fullLog = WriteLog(300, "old\tline ");
 
     const RunResult unconfirmed = RunCheck("--delete");
     EXPECT_EQ(unconfirmed.status, 0) << unconfirmed.err;
@@ -293,28 +312,27 @@ TEST(OrvelCheckRun, NobodyToAskKeepsAFullLogAndDeletesNothingUnconfirmed) {
         unconfirmed.err.find("Delete all unauthorized messages? [y/N] n (no terminal to ask)"),
         std::string::npos)
         << unconfirmed.err;
-    EXPECT_EQ(ServerCount(*s, user), 6);
-    EXPECT_EQ(test::ReadFile(GetAppPath() + "DELETED.XLS"), fullLog);
+    EXPECT_EQ(OnServer(*s, user), 6u);
+    EXPECT_EQ(AppFile(kDeletionLogName), fullLog);
 
     options.settings.confirm_deletion = false;
-    Configure({MakeAccount(user + "@example.org", DovecotPlain(*s), user)}, options);
-    test::WriteFile(GetAppPath() + "DELETED.XLS", fullLog);
+    Configure({MakeAccount(user + "@example.org", test::PlainPostOffice(*s), user)}, options);
+    WriteLog(300, "old\tline ");
     const RunResult r = RunCheck("--delete");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Save current log file to DEL_BACK.XLS? [Y/n] y (no terminal to ask)"),
               std::string::npos)
         << r.err;
-    const int left = ServerCount(*s, user);
-    ASSERT_LT(left, 6);
-    EXPECT_EQ(test::ReadFile(GetAppPath() + "DEL_BACK.XLS"), fullLog);
-    EXPECT_EQ(SplitLines(test::ReadFile(GetAppPath() + "DELETED.XLS")).size(),
-              std::size_t(6 - left + 1));
+    const std::size_t left = OnServer(*s, user);
+    ASSERT_LT(left, 6u);
+    EXPECT_EQ(AppFile(kDeletionBackupName), fullLog);
+    EXPECT_EQ(SplitLines(AppFile(kDeletionLogName)).size(), 6 - left + 1);
 }
-
 TEST(OrvelCheckRun, AnAccountThatCouldNotBeCheckedExitsOneAndSaysWhy) {
-    const DovecotServer* s = Server();
+    const DovecotServer* s = test::LiveServer();
     if (!s) return;
-    const std::string user = MailboxUser(*s, 2, 0);
+    const std::string user = test::UniqueUserName("run");
+    ASSERT_TRUE(s->AddUser(user, "pw", 2, 0));
     // A port that nobody listens on any more.
     std::string closedPort;
     {
@@ -330,7 +348,7 @@ TEST(OrvelCheckRun, AnAccountThatCouldNotBeCheckedExitsOneAndSaysWhy) {
         std::string password;
         std::string reason;  // on standard error after the address
     } cases[] = {
-        {"wrong password", nullptr, DovecotPlain(*s), "wrong", "login failed: "},
+        {"wrong password", nullptr, test::PlainPostOffice(*s), "wrong", "login failed: "},
         {"refused port", nullptr, closedPort, "pw", "connect failed"},
         {"certificate for another name", nullptr,
          s->wrongNameHost + ":" + std::to_string(s->stlsPort), "pw", "connect failed: "},
@@ -403,7 +421,7 @@ TEST(OrvelCheckRun, AnAccountThatCouldNotBeCheckedExitsOneAndSaysWhy) {
     }
 
     // All good: 0, and nothing said about any account.
-    Configure({MakeAccount(user + "@example.org", DovecotPlain(*s), user),
+    Configure({MakeAccount(user + "@example.org", test::PlainPostOffice(*s), user),
                MakeAccount("good@example.org", good.PostOffice(), "joe")},
               DefaultOptions());
     const RunResult r = RunCheck("--json");
@@ -413,25 +431,22 @@ TEST(OrvelCheckRun, AnAccountThatCouldNotBeCheckedExitsOneAndSaysWhy) {
 }
 
 TEST(OrvelCheckRun, ALogThatCannotBeWrittenExitsOneAndNamesIt) {
-    const DovecotServer* s = Server();
+    const DovecotServer* s = test::LiveServer();
     if (!s) return;
-    const std::string user = MailboxUser(*s, 4, kHam);
     config::Options options = DefaultOptions();
     options.settings.save_to_quarantine = false;
-    Configure({MakeAccount(user + "@example.org", DovecotPlain(*s), user)}, options);
+    ConfigureMailbox(*s, 4, kHam, options);
     // 200 KB of log, under its line limit; then no file may grow past
     // 128 KB, as on a disk that is nearly full (the store's own files stay
     // below that).
-    std::string log = "Account\tComment\tSubject\tFrom\t#\tCC\tSz/Kb\tDate\t\r\n";
-    for (int i = 1; i <= 200; ++i) log += std::string(998, 'x') + "\r\n";
-    test::WriteFile(GetAppPath() + "DELETED.XLS", log);
+    const std::string log = WriteLog(200, std::string(990, 'x'));
 
     const RunResult r = RunCheck("--delete", "trap '' XFSZ; ulimit -f 256; ");
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("orvel-check run: could not write " + GetAppPath() + "DELETED.XLS"),
+    EXPECT_NE(r.err.find("orvel-check run: could not write " + GetAppPath() + kDeletionLogName),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(test::ReadFile(GetAppPath() + "DELETED.XLS"), log);
+    EXPECT_EQ(AppFile(kDeletionLogName), log);
 }
 
 }  // namespace
