@@ -210,10 +210,10 @@ void CheckCycle::VisitAccounts() {
         bool goOn = true;
         try {
             goOn = VisitRow(row);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // A misuse of the client (an operation on a closed connection)
             // ends this account only.
-            SetVisit(row, AccountVisit::Result::Failed, FailureReason("connection lost"));
+            SetVisit(row, AccountVisit::Result::Failed, std::string("check failed: ") + e.what());
             if (p_.pop.Connected()) p_.pop.Disconnect();
             fetching_ = nullptr;
         }
@@ -360,16 +360,20 @@ void CheckCycle::ClearQueuedLists() {
     for (std::size_t row = 0; row < delivery.queue.Count(); ++row) {
         const int account = QueueAccount(row);
         if (TTavMsgList* list = AccountList(account)) list->Clear();
-        outcome.visits.push_back({account, p_.accounts.Stored(account).fullAddress,
-                                  AccountVisit::Result::NotVisited, "not reached in this check"});
+        outcome.visits.push_back({account, AddressOf(account), AccountVisit::Result::NotVisited,
+                                  "not reached in this check"});
     }
 }
 
 void CheckCycle::DeletionFailed(std::size_t row, const std::string& what) {
     const int account = QueueAccount(row);
-    outcome.deletionFailures.push_back({account, p_.accounts.Stored(account).fullAddress,
-                                        AccountVisit::Result::Failed,
+    outcome.deletionFailures.push_back({account, AddressOf(account), AccountVisit::Result::Failed,
                                         "deletion: " + FailureReason(what)});
+}
+
+std::string CheckCycle::AddressOf(int account) const {
+    if (account < 0 || account >= p_.accounts.Count()) return {};
+    return p_.accounts.Stored(account).fullAddress;
 }
 
 void CheckCycle::FileNotWritten(const std::string& path) {

@@ -194,6 +194,8 @@ class CheckCycle {
     // A deletion pass could not reach the account of a queue row.
     void DeletionFailed(std::size_t row, const std::string& what);
     void FileNotWritten(const std::string& path);
+    // The stored full address of an account; empty for no account.
+    std::string AddressOf(int account) const;
     void BtnCancelClick();
     void ProcessMessage(TTavMsgList& list, TTavMsg& m, bool fromDisconnect);
     void TavPOP1AfterRetrieve();
