@@ -1,21 +1,29 @@
 // orvel-check run: one check over the accounts of the settings store, as
 // orvel runs it on "Get Mail Now", then (with --delete) "Delete Spam".
 //
-//   run [--delete] [--yes] [--json]
+//   run [--delete] [--yes] [--json] [--timeout SECONDS]
 //
 // Options, accounts and the delivery method come from the settings store,
 // the lists from the program folder. Progress texts go to standard error as
 // they come; the two message-center lists then go to standard output, as a
-// table or, with --json, one JSON object per entry and line. Questions are
-// asked on the terminal, or answered Yes with --yes. The incremental
-// reference is kept between runs in the program folder, so that incremental
-// delivery works from the command line.
+// table or, with --json, one JSON object per entry and line. Nothing is
+// deleted without --delete, whatever the stored options say, and the lists
+// are printed before anything is deleted. Questions are asked on the
+// terminal (see terminal_prompt.hpp). The incremental reference is kept
+// between runs in the program folder, so that incremental delivery works
+// from the command line.
+//
+// Exit status: 0 when every queued account was checked (and, with --delete,
+// reached again) and every file written; 1 otherwise, each account and file
+// named on standard error with the reason; 2 for a usage error.
+#include <charconv>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/commands.hpp"
 #include "cli/json_text.hpp"
+#include "cli/terminal_prompt.hpp"
 #include "config/accounts.hpp"
 #include "config/keyring.hpp"
 #include "config/options.hpp"
@@ -23,6 +31,7 @@
 #include "cycle/account_book_port.hpp"
 #include "cycle/analysis_bridge.hpp"
 #include "cycle/check_cycle.hpp"
+#include "cycle/deletion_recovery.hpp"
 #include "platform/safe_file.hpp"
 #include "cycle/stored_templates.hpp"
 #include "cycle/tav_pop_port.hpp"
@@ -37,57 +46,10 @@ namespace orvel::cli {
 
 namespace {
 
-constexpr const char* kUsage = "usage: orvel-check run [--delete] [--yes] [--json]\n";
+constexpr const char* kUsage =
+    "usage: orvel-check run [--delete] [--yes] [--json] [--timeout SECONDS]\n";
 // The incremental reference between runs: one UIDL per line.
 constexpr const char* kReferenceFile = "incremental.ref";
-
-// Message boxes use CR between lines; the terminal wants LF.
-std::string TerminalText(std::string text) {
-    for (char& c : text)
-        if (c == '\r') c = '\n';
-    return text;
-}
-
-// Questions on the terminal (standard error and input); with --yes every
-// question is answered Yes without reading anything.
-class TerminalPrompt : public Prompt {
-  public:
-    explicit TerminalPrompt(bool yes) : yes_(yes) {}
-
-    void Message(const std::string& text, const std::string&) override {
-        std::cerr << TerminalText(text) << "\n";
-    }
-    bool AskYesNo(const std::string& text, const std::string&) override {
-        return Ask(text, "[y/N]") == Answer::Yes;
-    }
-    Answer AskYesNoCancel(const std::string& text, const std::string&) override {
-        return Ask(text, "[y/n/C]", Answer::Cancel);
-    }
-    std::optional<std::string> Input(const std::string&, const std::string&,
-                                     const std::string&) override {
-        return std::nullopt;
-    }
-
-  private:
-    bool yes_;
-
-    Answer Ask(const std::string& text, const char* choices, Answer otherwise = Answer::No) {
-        std::cerr << TerminalText(text) << " " << choices << " ";
-        if (yes_) {
-            std::cerr << "y\n";
-            return Answer::Yes;
-        }
-        std::string line;
-        if (!std::getline(std::cin, line)) {
-            std::cerr << "\n";
-            return otherwise;
-        }
-        const std::string a = LowerCase(Trim(line));
-        if (a == "y" || a == "yes") return Answer::Yes;
-        if (a == "n" || a == "no") return Answer::No;
-        return otherwise;
-    }
-};
 
 // The desktop of a terminal: progress texts as lines, nothing opened.
 class TerminalDesktop : public CycleDesktop {
@@ -111,7 +73,15 @@ struct Arguments {
     bool remove = false;
     bool yes = false;
     bool json = false;
+    int timeoutSeconds = 0;  // 0: the POP3 client's own
 };
+
+// A whole number of seconds from 1 to one day.
+bool ReadSeconds(const std::string& text, int& seconds) {
+    const char* end = text.data() + text.size();
+    const auto r = std::from_chars(text.data(), end, seconds);
+    return r.ec == std::errc() && r.ptr == end && seconds >= 1 && seconds <= 86400;
+}
 
 void LoadReference(PopPort& pop, const std::string& path) {
     std::string bytes;
@@ -161,19 +131,47 @@ void PrintJson(const char* title, const ListModel& list, const MessageCenter& ce
     }
 }
 
+std::string Named(const AccountVisit& v) {
+    return v.address.empty() ? "account #" + std::to_string(v.account + 1) : v.address;
+}
+
+// Says on standard error what went wrong since the check began; true when nothing did.
+bool ReportOutcome(const CheckOutcome& outcome) {
+    bool well = true;
+    for (const AccountVisit& v : outcome.visits) {
+        if (v.result == AccountVisit::Result::Checked) continue;
+        std::cerr << "orvel-check run: " << Named(v) << ": " << v.reason << "\n";
+        well = false;
+    }
+    for (const AccountVisit& v : outcome.deletionFailures) {
+        std::cerr << "orvel-check run: " << Named(v) << ": " << v.reason << "\n";
+        well = false;
+    }
+    for (const std::string& path : outcome.filesNotWritten) {
+        std::cerr << "orvel-check run: could not write " << path << "\n";
+        well = false;
+    }
+    return well;
+}
+
 }  // namespace
 
 int RunCheck(const std::vector<std::string>& args) {
     Arguments a;
-    for (const std::string& arg : args) {
-        if (arg == "--delete")
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--delete") {
             a.remove = true;
-        else if (arg == "--yes")
+        } else if (arg == "--yes") {
             a.yes = true;
-        else if (arg == "--json")
+        } else if (arg == "--json") {
             a.json = true;
-        else {
-            std::cerr << "orvel-check run: unknown argument '" << arg << "'\n" << kUsage;
+        } else if (arg == "--timeout" && i + 1 < args.size() &&
+                   ReadSeconds(args[i + 1], a.timeoutSeconds)) {
+            ++i;
+        } else {
+            std::cerr << "orvel-check run: unknown or incomplete argument '" << arg << "'\n"
+                      << kUsage;
             return 2;
         }
     }
@@ -195,6 +193,10 @@ int RunCheck(const std::vector<std::string>& args) {
     config::GetAccoundata(*store, book, prompt);
 
     const std::string appPath = GetAppPath();
+    // A deletion an earlier run left half done is settled before anything
+    // reads the log or the quarantine.
+    for (const std::string& notice : SettleInterruptedDeletions(appPath, QuarantineFolder()))
+        std::cerr << "orvel-check run: " << TerminalText(notice) << "\n";
     ListsModel lists;
     lists.LoadAtStart(appPath, prompt, MergeFiles::Keep);  // nothing here saves the lists
     lists.CompleteAllLists();
@@ -202,6 +204,7 @@ int RunCheck(const std::vector<std::string>& args) {
     NullEventPump pump;
     SystemClock clock;
     TTavPOP client(&pump, &prompt);
+    if (a.timeoutSeconds > 0) client.TimeOut = a.timeoutSeconds * 1000;
     TavPopPort pop(client);
     StoredTemplates templates(options);
     AnalysisBridge analysis(options, lists, &templates);
@@ -211,6 +214,8 @@ int RunCheck(const std::vector<std::string>& args) {
     CheckCycle cycle(
         {options, accounts, analysis, pop, templates, bounce, prompt, desktop, clock, pump});
     cycle.appPath = appPath;
+    // Only --delete deletes, and only once the lists have been printed.
+    cycle.automaticDeletionByCaller = true;
     cycle.CreateAllMsgLists();
 
     const std::string reference = appPath + kReferenceFile;
@@ -227,14 +232,15 @@ int RunCheck(const std::vector<std::string>& args) {
     std::cout.flush();
 
     // No account to visit (none ticked, or none configured) is a failure for scripts.
-    const bool visited = !cycle.delivery.queue.Empty();
+    const bool visited = !cycle.outcome.visits.empty();
     if (a.remove && visited) cycle.btndeleteClick();
 
+    bool well = ReportOutcome(cycle.outcome);
     if (!SaveReference(pop, reference)) {
-        std::cerr << "orvel-check run: cannot write " << reference << "\n";
-        return 1;
+        std::cerr << "orvel-check run: could not write " << reference << "\n";
+        well = false;
     }
-    return visited ? 0 : 1;
+    return visited && well ? 0 : 1;
 }
 
 }  // namespace orvel::cli

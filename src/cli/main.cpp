@@ -22,7 +22,7 @@ const Command kCommands[] = {
     {"store", "store get|set|list|delete|export|import ...", orvel::cli::RunStore},
     {"analyze", "analyze [--level high|medium|low] [--lines N] [--account ADDRESS] FILE...",
      orvel::cli::RunAnalyze},
-    {"run", "run [--delete] [--yes] [--json]", orvel::cli::RunCheck},
+    {"run", "run [--delete] [--yes] [--json] [--timeout SECONDS]", orvel::cli::RunCheck},
     {"account", "account list|add|set|remove|test ...", orvel::cli::RunAccount},
 };
 

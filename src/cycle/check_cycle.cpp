@@ -1,5 +1,6 @@
 #include "cycle/check_cycle.hpp"
 
+#include <algorithm>
 #include <exception>
 
 #include "analysis/message_file.hpp"
@@ -183,10 +184,12 @@ void CheckCycle::RetrieveMail() {
     p_.desktop.SetCommandsEnabled(false);
     {
         MarkGuard guard(busy);
+        outcome = {};
         center.interact.Clear();
         delivery.queue.Clear();
         delivery.queue.columnWidths = {40, 200, 225};
         BuildPOPQueue();
+        ClearQueuedLists();
         delivery.autoClose = p_.options.settings.hide_delivery_screen;
         messagesCounted = 0;
         if (!p_.desktop.HiddenInTray()) ShowDelivery();
@@ -207,9 +210,10 @@ void CheckCycle::VisitAccounts() {
         bool goOn = true;
         try {
             goOn = VisitRow(row);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // A misuse of the client (an operation on a closed connection)
             // ends this account only.
+            SetVisit(row, AccountVisit::Result::Failed, std::string("check failed: ") + e.what());
             if (p_.pop.Connected()) p_.pop.Disconnect();
             fetching_ = nullptr;
         }
@@ -236,6 +240,7 @@ void CheckCycle::VisitAccounts() {
 bool CheckCycle::VisitRow(std::size_t row) {
     const int account = QueueAccount(row);
     if (account < 0) return true;
+    visitCancelled_ = false;
     p_.desktop.SetSectionImage(13);
     delivery.queue.Focus(static_cast<int>(row));
     p_.accounts.Activate(account);
@@ -252,6 +257,7 @@ bool CheckCycle::VisitRow(std::size_t row) {
         p_.prompt.Message("You need to input your account details!");
         p_.desktop.ShowOptionsPage();
         SetRowText(row, 1, "Not enough data for connection!");
+        SetVisit(row, AccountVisit::Result::Failed, "no server given (Post Office is empty)");
         Doendretrieval();
         return false;
     }
@@ -259,6 +265,7 @@ bool CheckCycle::VisitRow(std::size_t row) {
     p_.pop.SetServer(shown.postOffice, shown.user, shown.password, shown.security);
     if (!IsAccountDataOK()) {
         DisplayProgressMessage("Insufficient Data!", 2);
+        SetVisit(row, AccountVisit::Result::Failed, "no user name or password");
         return true;
     }
     DisplayProgressMessage("Requesting Authorization...", 2);
@@ -267,17 +274,24 @@ bool CheckCycle::VisitRow(std::size_t row) {
     DisplayProgressMessage("Please wait...", 1);
 
     if (!p_.pop.Connect()) {
+        SetVisit(row, AccountVisit::Result::Failed, FailureReason("connect failed"));
         DisplayProgressMessage("Connect failed... Please retry later!", 2);
         p_.pop.Disconnect();
         return true;
     }
     if (!p_.pop.Login()) {
+        SetVisit(row, AccountVisit::Result::Failed, FailureReason("login failed"));
         DisplayProgressMessage("Unauthorized access...", 2);
         p_.pop.Disconnect();
         return true;
     }
 
     p_.pop.ReadStat();
+    if (!p_.pop.Connected()) {
+        // The error path has closed the connection: the mailbox was not counted.
+        SetVisit(row, AccountVisit::Result::Failed, FailureReason("STAT failed"));
+        return true;
+    }
     const int count = p_.pop.MsgCount();
     const std::size_t rows = delivery.queue.Count();
     delivery.caption = "Orvel -- Retrieving Email on " + std::to_string(rows) +
@@ -298,6 +312,16 @@ bool CheckCycle::VisitRow(std::size_t row) {
     p_.pop.SetIncremental(p_.options.bouncing.incremental_delivery);
     p_.pop.RetrieveAllMessages(
         list, static_cast<int>(TopLinesForLevel(p_.options.settings.surveillance_level)));
+    // The client's error path closes the connection: the fetch failed. What
+    // was fetched before stays listed, but the mailbox was not read whole,
+    // so it is neither "empty" nor "verified".
+    const bool failed = !p_.pop.Connected();
+    if (failed)
+        SetVisit(row, AccountVisit::Result::Failed, FailureReason("fetch failed"));
+    else if (visitCancelled_)
+        SetVisit(row, AccountVisit::Result::Cancelled, "stopped by Skip One or Cancel All");
+    else
+        SetVisit(row, AccountVisit::Result::Checked);
 
     Tavpop1OnDisconnect();
     fetching_ = nullptr;
@@ -305,17 +329,57 @@ bool CheckCycle::VisitRow(std::size_t row) {
 
     if (list.Count() > 0)
         p_.desktop.ViewerToFirst();
-    else
+    else if (!failed)
         DisplayProgressMessage(p_.options.bouncing.incremental_delivery
                                    ? "Mail-box has nothing new!"
                                    : "Mail-box is empty!",
                                2);
-    DisplayProgressMessage("[" + Label(account) + "] " + shown.fullAddress + " verified... ", 0);
-    SetRowText(row, 1, std::to_string(count) + " msg(s) analyzed!");
+    if (!failed) {
+        DisplayProgressMessage("[" + Label(account) + "] " + shown.fullAddress + " verified... ",
+                               0);
+        SetRowText(row, 1, std::to_string(count) + " msg(s) analyzed!");
+    }
     p_.pump.ProcessEvents();
     delivery.skipOneEnabled = true;
     DeliveryChanged();
     return true;
+}
+
+void CheckCycle::SetVisit(std::size_t row, AccountVisit::Result result, const std::string& reason) {
+    if (row >= outcome.visits.size()) return;
+    outcome.visits[row].result = result;
+    outcome.visits[row].reason = reason;
+}
+
+std::string CheckCycle::FailureReason(const std::string& what) const {
+    const std::string why = p_.pop.ErrorText();
+    return why.empty() ? what : what + ": " + why;
+}
+
+void CheckCycle::ClearQueuedLists() {
+    for (std::size_t row = 0; row < delivery.queue.Count(); ++row) {
+        const int account = QueueAccount(row);
+        if (TTavMsgList* list = AccountList(account)) list->Clear();
+        outcome.visits.push_back({account, AddressOf(account), AccountVisit::Result::NotVisited,
+                                  "not reached in this check"});
+    }
+}
+
+void CheckCycle::DeletionFailed(std::size_t row, const std::string& what) {
+    const int account = QueueAccount(row);
+    outcome.deletionFailures.push_back({account, AddressOf(account), AccountVisit::Result::Failed,
+                                        "deletion: " + FailureReason(what)});
+}
+
+std::string CheckCycle::AddressOf(int account) const {
+    if (account < 0 || account >= p_.accounts.Count()) return {};
+    return p_.accounts.Stored(account).fullAddress;
+}
+
+void CheckCycle::FileNotWritten(const std::string& path) {
+    if (std::find(outcome.filesNotWritten.begin(), outcome.filesNotWritten.end(), path) ==
+        outcome.filesNotWritten.end())
+        outcome.filesNotWritten.push_back(path);
 }
 
 void CheckCycle::SetRowText(std::size_t row, std::size_t column, const std::string& text) {
@@ -325,7 +389,7 @@ void CheckCycle::SetRowText(std::size_t row, std::size_t column, const std::stri
 }
 
 void CheckCycle::EndOfCheck() {
-    if (p_.options.settings.automatic_deletion) btndeleteClick();
+    if (p_.options.settings.automatic_deletion && !automaticDeletionByCaller) btndeleteClick();
     if (p_.options.settings.auto_adjust_timer) {
         // Milliseconds as the timer holds them: a signed 32-bit number.
         const auto v = static_cast<int32_t>(static_cast<uint32_t>(messagesCounted) * 10000u);
@@ -428,6 +492,7 @@ int CheckCycle::something2delete() {
 // ------------------------------------------------- the delivery window
 
 void CheckCycle::BtnCancelClick() {
+    visitCancelled_ = true;
     p_.pop.Abort();
     Doendretrieval();
     p_.desktop.ClearStatus();

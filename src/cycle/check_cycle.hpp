@@ -44,6 +44,30 @@ struct DeliveryWindow {
         true;  // "Close this window automatically after each delivery or deletion operation"
 };
 
+// How one queued account fared in the last check, for callers that must say
+// so (orvel-check's exit status); the windows show the progress texts.
+struct AccountVisit {
+    enum class Result {
+        NotVisited,  // the check ended before it ("Cancel All", no server given)
+        Checked,     // its whole mailbox was read
+        Failed,      // connect, login or fetch failed
+        Cancelled,   // "Skip One" or "Cancel All" stopped it
+    };
+    int account = -1;
+    std::string address;
+    Result result = Result::NotVisited;
+    std::string reason;  // why it was not checked, e.g. "login failed: [AUTH] ..."
+};
+
+// What went wrong since the last check began, in the check and in the
+// deletion passes after it.
+struct CheckOutcome {
+    std::vector<AccountVisit> visits;  // one per queue row, in queue order
+    // Accounts a deletion pass could not reach (their marked messages stay).
+    std::vector<AccountVisit> deletionFailures;
+    StringList filesNotWritten;  // paths of files that could not be written
+};
+
 // The check timer Timer1, run from the injected clock.
 struct CheckTimer {
     bool enabled = false;
@@ -89,6 +113,12 @@ class CheckCycle {
     bool singleAccountRequest = false;
     // Rows of the deletion report, added by each deletion, emptied by the report.
     StringList deletionReportRows;
+    // How the last check and the deletions after it went.
+    CheckOutcome outcome;
+    // "Delete unauthorized email automatically" runs "Delete Spam" at the end
+    // of every check. A caller that must show the lists first, or that was
+    // not asked to delete (orvel-check run), sets this and decides itself.
+    bool automaticDeletionByCaller = false;
 
     // One empty message list per configured account, in account order.
     void CreateAllMsgLists();
@@ -144,6 +174,8 @@ class CheckCycle {
     // The account being fetched, and the last of its messages processed.
     TTavMsgList* fetching_ = nullptr;
     const TTavMsg* lastProcessed_ = nullptr;
+    // "Skip One" or "Cancel All" was pressed during the account being visited.
+    bool visitCancelled_ = false;
 
     void AddQueueRow(int account);
     void QueueNextIncluded(int after);
@@ -151,6 +183,19 @@ class CheckCycle {
     void VisitAccounts();
     // One account of the check; false when the loop must end.
     bool VisitRow(std::size_t row);
+    // Records how the account of a queue row fared.
+    void SetVisit(std::size_t row, AccountVisit::Result result, const std::string& reason = {});
+    // "what failed: why", with the POP3 client's account of the failure.
+    std::string FailureReason(const std::string& what) const;
+    // Empties the lists of the queued accounts, so that nothing fetched by
+    // an earlier check stays behind to be deleted unseen, and notes each
+    // account as not reached yet.
+    void ClearQueuedLists();
+    // A deletion pass could not reach the account of a queue row.
+    void DeletionFailed(std::size_t row, const std::string& what);
+    void FileNotWritten(const std::string& path);
+    // The stored full address of an account; empty for no account.
+    std::string AddressOf(int account) const;
     void BtnCancelClick();
     void ProcessMessage(TTavMsgList& list, TTavMsg& m, bool fromDisconnect);
     void TavPOP1AfterRetrieve();

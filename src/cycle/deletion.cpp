@@ -194,6 +194,7 @@ void CheckCycle::GoDeleteThemAll() {
                 // Starting afresh would replace a log that is only unreadable
                 // now: nothing is deleted until it can be read.
                 EndDeletionEarly();
+                FileNotWritten(pass.logPath);
                 p_.prompt.Message("The deletion log cannot be read: " + pass.logPath + " (" +
                                   error.Text() + ").\rNothing was deleted.");
                 return;
@@ -213,11 +214,15 @@ void CheckCycle::GoDeleteThemAll() {
         bool backup = true;
         if (s.prompt_log_overwrite)
             backup = p_.prompt.AskYesNo(
-                "Maximum number of messages reached!\rSave current log file to DEL_BACK.XLS?");
+                "Maximum number of messages reached!\rSave current log file to DEL_BACK.XLS?", {},
+                Answer::Yes);
         // Starting afresh after a backup that could not be written would
         // lose the full log at the next save: keep it whole instead.
         const bool saved = !backup || pass.log.Save(appPath + kDeletionBackupName, writer);
-        if (saved) pass.log.Reset();
+        if (saved)
+            pass.log.Reset();
+        else
+            FileNotWritten(appPath + kDeletionBackupName);
     }
     if (s.save_to_quarantine) MakeFolders(quarantineFolder);
 
@@ -254,8 +259,10 @@ void CheckCycle::EndDeletionEarly() {
 }
 
 void CheckCycle::TellAfterDeletion(const DeletionPass& pass) {
-    if (pass.logWriteFailed)
+    if (pass.logWriteFailed) {
+        FileNotWritten(pass.logPath);
         p_.prompt.Message("The deletion log could not be written: " + pass.logPath);
+    }
     if (!pass.notices.empty()) {
         std::string text;
         for (const std::string& notice : pass.notices) text += (text.empty() ? "" : "\r") + notice;
@@ -290,10 +297,12 @@ bool CheckCycle::DeleteInAccount(std::size_t row, DeletionPass& pass) {
     p_.pop.SetServer(stored.postOffice, stored.user, stored.password, stored.security);
     DisplayProgressMessage("Connecting to delete", 2);
     if (!p_.pop.Connect()) {
+        DeletionFailed(row, "connect failed");
         DisplayProgressMessage("Connect failed.", 2);
         return onlySettling;
     }
     if (!p_.pop.Login()) {
+        DeletionFailed(row, "login failed");
         DisplayProgressMessage("Unauthorized access...", 2);
         if (p_.pop.Connected()) p_.pop.Disconnect();
         return onlySettling;
@@ -343,6 +352,7 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
          QuitState::NotSent},
         &error);
     if (!journal) {
+        FileNotWritten(appPath + "deletion-*.journal");
         pass.notices.push_back("The deletion journal cannot be written in " + appPath + " (" +
                                error + "): nothing was deleted on " + stored.fullAddress + ".");
         return 0;
@@ -380,7 +390,11 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
                     });
                 for (const std::string& path : tried)
                     if (path != excerpt) journal->DropFile(*entry, path);
-                if (excerpt.empty()) throw std::runtime_error("excerpt not written");
+                if (excerpt.empty()) {
+                    FileNotWritten(quarantineFolder + SubjectToFileName(m.Subject) + "-" +
+                                   std::to_string(n) + ".eml");
+                    throw std::runtime_error("excerpt not written");
+                }
             }
             deleted = p_.pop.DeleteMessage(m.MsgNumber, m.UIDL);
         } catch (const std::exception&) {
@@ -402,10 +416,12 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
         delivery.skipOneEnabled = true;
     }
 
-    if (!journal->Intact())
+    if (!journal->Intact()) {
+        FileNotWritten(journal->path());
         pass.notices.push_back("The deletion journal " + journal->path() +
                                " could not be written: the deletions on " + stored.fullAddress +
                                " stopped there.");
+    }
 
     const JournalBatch& batch = journal->batch();
     const auto commit = [&](const std::function<bool(const JournalEntry&)>& gone) {

@@ -38,6 +38,9 @@ class PopPort {
     // QUIT and close; true only when the server confirmed QUIT (+OK), that
     // is when the deletions of this connection were carried out.
     virtual bool Disconnect() = 0;
+    // Why the last connection attempt or command failed, as the client tells
+    // it ("connection refused", the server's "-ERR" text ...); empty if none.
+    virtual std::string ErrorText() const { return {}; }
 
     // The incremental reference and its use.
     virtual void SetIncremental(bool on) = 0;

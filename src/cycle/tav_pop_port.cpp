@@ -55,4 +55,11 @@ bool TavPopPort::DeleteMessage(int number, const std::string& uidl) {
     return deleted_ == number;
 }
 
+std::string TavPopPort::ErrorText() const {
+    // A socket or TLS failure has its own text; a refused command the
+    // server's reply.
+    if (!pop_.SocketErrorText().empty()) return pop_.SocketErrorText();
+    return pop_.Failed() ? pop_.ReplyText() : std::string();
+}
+
 }  // namespace orvel

@@ -24,6 +24,7 @@ class TavPopPort : public PopPort {
     bool DeleteMessage(int number, const std::string& uidl) override;
     void Abort() override { pop_.Abort(); }
     bool Disconnect() override { return pop_.Disconnect(); }
+    std::string ErrorText() const override;
     void SetIncremental(bool on) override { pop_.GetUIDLsOnRetrieve = on; }
     void AddKnownUIDL(const std::string& uidl) override { pop_.KnownUIDLs().Add(uidl); }
     void ClearKnownUIDLs() override { pop_.KnownUIDLs().Clear(); }

@@ -3,7 +3,9 @@
 // One", "Cancel All", failures, the busy mark and the timer.
 #include <gtest/gtest.h>
 
+#include "cycle/deletion_log.hpp"
 #include "fakes.hpp"
+#include "support/temp_env.hpp"
 
 namespace orvel {
 namespace {
@@ -290,6 +292,187 @@ TEST(CheckCycle, AfterTheCheckTheInteractiveWindowAndAutomaticDeletion) {
     EXPECT_EQ(rig.pop.Uidls("pop1").size(), 1u) << "the spam was deleted";
     EXPECT_NE(std::find(rig.desktop.events.begin(), rig.desktop.events.end(), "interactive"),
               rig.desktop.events.end());
+}
+
+TEST(CheckCycle, AutomaticDeletionCanBeLeftToTheCaller) {
+    CycleRig rig(Boxes{{"[10] ham", "[90] spam"}});
+    rig.options.settings.automatic_deletion = true;
+    rig->automaticDeletionByCaller = true;
+    rig->RetrieveMail();
+    EXPECT_EQ(rig.pop.Uidls("pop1").size(), 2u) << "nothing deleted by the check";
+    EXPECT_EQ(rig->center.lvin.Count(), 1u);
+    EXPECT_EQ(rig->center.lvout.Count(), 1u);
+    rig->btndeleteClick();
+    EXPECT_EQ(rig.pop.Uidls("pop1").size(), 1u) << "the caller's own Delete Spam";
+}
+
+TEST(CheckCycle, EachQueuedAccountSaysWhetherItWasChecked) {
+    CycleRig rig(Boxes{{"[10] a"},
+                       {"[10] b"},
+                       {"[10] c"},
+                       {"[10] d"},
+                       {"[10] e1", "[10] e2", "[10] e3"},
+                       {"[10] f"},
+                       {"[10] g"},
+                       {}});
+    rig.pop.Box("pop2").refuseConnect = true;
+    rig.pop.Box("pop3").password = "other";
+    rig.accounts.accounts[3].fields.password = "";
+    rig.pop.Box("pop5").failTopAt = 2;
+    rig.pop.Box("pop6").failTopAt = 1;
+    rig.pop.Box("pop7").failStat = true;
+    rig->RetrieveMail();
+
+    using R = AccountVisit::Result;
+    const struct {
+        R result;
+        std::string reason;
+        std::string row;  // the queue row's text afterwards
+    } expected[] = {
+        {R::Checked, "", "1 msg(s) analyzed!"},
+        {R::Failed, "connect failed: connection refused", " Connect failed... Please retry later!"},
+        {R::Failed, "login failed: [AUTH] Authentication failed.", " Unauthorized access..."},
+        {R::Failed, "no user name or password", " Insufficient Data!"},
+        {R::Failed, "fetch failed: no such message", " Error/no such message"},
+        {R::Failed, "fetch failed: no such message", " Error/no such message"},
+        {R::Failed, "STAT failed: mailbox locked", " Error/mailbox locked"},
+        {R::Checked, "", "0 msg(s) analyzed!"},
+    };
+    ASSERT_EQ(rig->outcome.visits.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const AccountVisit& v = rig->outcome.visits[i];
+        EXPECT_EQ(v.account, int(i));
+        EXPECT_EQ(v.address, "user" + std::to_string(i + 1) + "@example.org");
+        EXPECT_EQ(v.result, expected[i].result) << i;
+        EXPECT_EQ(v.reason, expected[i].reason) << i;
+        EXPECT_EQ(rig->delivery.queue[i].SubItem(1), expected[i].row) << i;
+    }
+    // What came before a failing TOP is listed; a mailbox not read whole is
+    // neither "empty" nor "verified".
+    EXPECT_EQ(rig.analysis.analysed, (StringList{"[10] a", "[10] e1"}));
+    const StringList t = rig.desktop.Texts(2);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "Mail-box is empty!"), 1) << "only the empty one";
+    const StringList k0 = rig.desktop.Texts(0);
+    EXPECT_EQ(std::count_if(k0.begin(), k0.end(),
+                            [](const std::string& x) { return x.find("verified") != x.npos; }),
+              2);
+}
+
+TEST(CheckCycle, AccountsTheUserStoppedOrTheCheckNeverReachedAreNotChecked) {
+    using R = AccountVisit::Result;
+    CycleRig rig(Boxes{{"[10] a1", "[10] a2"}, {"[10] b"}});
+    rig.pop.beforeFetch = [&](int n) {
+        if (n == 2 && rig.accounts.active == 0) rig->SkipOneClick();
+    };
+    rig->RetrieveMail();
+    EXPECT_EQ(rig->outcome.visits[0].result, R::Cancelled);
+    EXPECT_EQ(rig->outcome.visits[1].result, R::Checked);
+
+    rig.pop.beforeFetch = [&](int n) {
+        if (n == 2 && rig.accounts.active == 0) rig->CancelAllClick();
+    };
+    rig->RetrieveMail();
+    EXPECT_EQ(rig->outcome.visits[0].result, R::Cancelled);
+    EXPECT_EQ(rig->outcome.visits[1].result, R::NotVisited);
+    EXPECT_EQ(rig->outcome.visits[1].reason, "not reached in this check");
+
+    rig.pop.beforeFetch = nullptr;
+    rig.accounts.accounts[0].fields.postOffice = "";
+    rig->RetrieveMail();
+    EXPECT_EQ(rig->outcome.visits[0].result, R::Failed);
+    EXPECT_EQ(rig->outcome.visits[0].reason, "no server given (Post Office is empty)");
+    EXPECT_EQ(rig->outcome.visits[1].result, R::NotVisited);
+}
+
+// Check 1 lists account A's spam; check 2 cannot read A; A is reachable
+// again when "Delete Spam" runs: nothing the user did not see is deleted.
+TEST(CheckCycle, DeleteSpamLeavesAloneAnAccountTheLastCheckCouldNotRead) {
+    const struct {
+        const char* name;
+        std::function<void(CycleRig&, bool broken)> set;
+    } cases[] = {
+        {"connection refused",
+         [](CycleRig& r, bool broken) { r.pop.Box("pop2").refuseConnect = broken; }},
+        {"login refused",
+         [](CycleRig& r, bool broken) { r.pop.Box("pop2").password = broken ? "changed" : "pw"; }},
+        {"failing first TOP",
+         [](CycleRig& r, bool broken) { r.pop.Box("pop2").failTopAt = broken ? 1 : 0; }},
+        {"Cancel All before it",
+         [](CycleRig& r, bool broken) {
+             r.pop.beforeFetch = [&r, broken](int n) {
+                 if (broken && n == 2 && r.accounts.active == 0) r->CancelAllClick();
+             };
+         }},
+    };
+    for (const auto& c : cases) {
+        CycleRig rig(Boxes{{"[90] b-spam", "[10] b-ham"}, {"[90] a-spam1", "[90] a-spam2"}});
+        rig.options.settings.minimize_to_system_tray = false;
+        rig->RetrieveMail();
+        ASSERT_EQ(rig->center.lvout.Count(), 3u) << c.name;
+        c.set(rig, true);
+        rig->RetrieveMail();
+        c.set(rig, false);
+        rig.pop.commands.clear();
+        rig->btndeleteClick();
+        EXPECT_EQ(rig.pop.Uidls("pop2").size(), 2u) << c.name;
+        EXPECT_EQ(std::count(rig.pop.commands.begin(), rig.pop.commands.end(), "CONNECT pop2"), 0)
+            << c.name;
+        EXPECT_EQ(rig.pop.Uidls("pop1").size(), 1u) << c.name << ": B's spam still goes";
+    }
+}
+
+// With nobody to ask, each question of "Delete Spam" gets the answer that
+// keeps the user's data: a full log is backed up, and an unconfirmed
+// deletion does not happen.
+TEST(CheckCycle, UnattendedQuestionsKeepTheUsersData) {
+    CycleRig rig(Boxes{{"[90] spam"}});
+    rig.prompt.fallback = std::nullopt;
+    std::string fullLog = DeletionLogHeader() + "\r\n";
+    for (int i = 1; i <= 300; ++i) fullLog += "old\tline " + std::to_string(i) + "\r\n";
+    test::WriteFile(rig->appPath + "DELETED.XLS", fullLog);
+
+    rig.options.settings.confirm_deletion = true;
+    rig->RetrieveMail();
+    rig->btndeleteClick();
+    ASSERT_EQ(rig.prompt.Count("yesno"), 1u);
+    EXPECT_EQ(rig.prompt.shown.back().text, "Delete all unauthorized messages?");
+    EXPECT_EQ(rig.prompt.shown.back().unattended, Answer::No);
+    EXPECT_EQ(rig.pop.Uidls("pop1").size(), 1u) << "not confirmed: nothing deleted";
+    EXPECT_EQ(test::ReadFile(rig->appPath + "DELETED.XLS"), fullLog);
+
+    rig.options.settings.confirm_deletion = false;
+    rig->RetrieveMail();
+    rig->btndeleteClick();
+    EXPECT_EQ(rig.prompt.shown.back().text,
+              "Maximum number of messages reached!\rSave current log file to DEL_BACK.XLS?");
+    EXPECT_EQ(rig.prompt.shown.back().unattended, Answer::Yes);
+    EXPECT_TRUE(rig.pop.Uidls("pop1").empty());
+    EXPECT_EQ(test::ReadFile(rig->appPath + "DEL_BACK.XLS"), fullLog);
+    EXPECT_EQ(SplitLines(test::ReadFile(rig->appPath + "DELETED.XLS")).size(), 2u);
+}
+
+TEST(CheckCycle, TheOutcomeNamesFilesNotWrittenAndAccountsTheDeletionCouldNotReach) {
+    CycleRig rig(Boxes{{"[90] a"}, {"[90] b"}});
+    rig.options.settings.save_to_quarantine = false;
+    rig->RetrieveMail();
+    rig->writer = [](int, const char*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    rig.pop.Box("pop2").refuseConnect = true;
+    rig->btndeleteClick();
+    EXPECT_EQ(rig->outcome.filesNotWritten, (StringList{rig->appPath + "DELETED.XLS"}));
+    ASSERT_EQ(rig->outcome.deletionFailures.size(), 1u);
+    EXPECT_EQ(rig->outcome.deletionFailures[0].address, "user2@example.org");
+    EXPECT_EQ(rig->outcome.deletionFailures[0].reason,
+              "deletion: connect failed: connection refused");
+    EXPECT_EQ(rig->outcome.visits.size(), 2u) << "the check itself went well";
+
+    // A new check starts a new account of what went wrong.
+    rig.pop.Box("pop2").refuseConnect = false;
+    rig->RetrieveMail();
+    EXPECT_TRUE(rig->outcome.filesNotWritten.empty());
+    EXPECT_TRUE(rig->outcome.deletionFailures.empty());
 }
 
 }  // namespace

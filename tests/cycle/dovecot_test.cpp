@@ -3,11 +3,7 @@
 // What was deleted is checked with a second POP3 session.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <nlohmann/json.hpp>
-
 #include "config/accounts.hpp"
-#include "config/options_io.hpp"
 #include "cycle/account_book_port.hpp"
 #include "cycle/analysis_bridge.hpp"
 #include "cycle/check_cycle.hpp"
@@ -17,52 +13,20 @@
 #include "cycle/tav_pop_port.hpp"
 #include "fakes.hpp"
 #include "lists/lists.hpp"
-#include "platform/paths.hpp"
+#include "live_support.hpp"
 #include "pop3/dovecot_server.hpp"
 #include "pop3/tav_pop.hpp"
-#include "store/settings_store.hpp"
 #include "support/temp_env.hpp"
 
 namespace orvel {
 namespace {
 
-namespace fs = std::filesystem;
 using test::DovecotServer;
+using test::kHam;
+using test::ServerUidls;
 
-constexpr int kHam = 2500;  // corpus messages 0..2499 are ham, 2500.. spam
-
-const DovecotServer* Server() {
-    std::string why;
-    const DovecotServer* s = DovecotServer::Get(&why);
-    if (!s) ADD_FAILURE() << "no Dovecot: " << why;
-    return s;
-}
-
-std::string PostOffice(const DovecotServer& s) {
-    return s.plainHost + ":" + std::to_string(s.plainPort);
-}
-
-// The UIDLs a fresh POP3 session sees in a mailbox.
-StringList ServerUidls(const DovecotServer& s, const std::string& user) {
-    TTavPOP pop;
-    pop.Host = PostOffice(s);
-    pop.UserId = user;
-    pop.UserPasswd = "pw";
-    pop.Connect();
-    StringList out;
-    if (pop.Failed() || !pop.Login()) return out;
-    pop.ReadStat();
-    for (int n = 1; n <= pop.MsgCount(); ++n) out.push_back(pop.GetUIDL(n));
-    pop.Disconnect();
-    return out;
-}
-
-void CopyProgramData(const std::string& appPath) {
-    for (const char* f : {"Forbidden.orvel", "Protected.orvel", "Overbid.orvel", "Overtect.orvel",
-                          "spammers.orvel", "newsletters.orvel"})
-        fs::copy_file(std::string(ORVEL_SOURCE_DIR) + "/data/" + f, appPath + f,
-                      fs::copy_options::overwrite_existing);
-}
+const DovecotServer* Server() { return test::LiveServer(); }
+std::string PostOffice(const DovecotServer& s) { return test::PlainPostOffice(s); }
 
 // orvel as it stands after its start, with accounts on the private Dovecot.
 struct LiveRig {
@@ -89,7 +53,7 @@ struct LiveRig {
     // One account per entry: (message count, first corpus message).
     LiveRig(const DovecotServer& s, const std::vector<std::pair<int, int>>& boxes) : server(s) {
         const std::string app = test::FreshFolder("app");
-        CopyProgramData(app);
+        test::CopyListFiles(app);
         lists.LoadAtStart(app, prompt);
         lists.CompleteAllLists();
         options.bouncing.all_or_selected = config::kAllSimultaneously;
@@ -292,80 +256,6 @@ TEST(CheckCycleLive, AnUnreachableServerLeavesTheProgramIdle) {
     EXPECT_TRUE(rig->timer.enabled);
     EXPECT_EQ(rig->delivery.queue[0].SubItem(1), " Connect failed.");
     EXPECT_EQ(ServerUidls(*s, rig.users[0]).size(), 2u);
-}
-
-// ---------------------------------------------------------------- orvel-check
-
-using CliRun = test::CommandResult;
-
-CliRun RunCheck(const std::string& args) {
-    return test::RunCommand(std::string(ORVEL_CHECK_BIN) + " run " + args + " 2>/dev/null");
-}
-
-std::vector<nlohmann::json> JsonLines(const std::string& out) {
-    std::vector<nlohmann::json> rows;
-    for (const std::string& line : SplitLines(out))
-        if (!line.empty()) rows.push_back(nlohmann::json::parse(line));
-    return rows;
-}
-
-TEST(OrvelCheckRun, DeleteYesOnAMailboxThenIncrementalListsNothingKept) {
-    const DovecotServer* s = Server();
-    if (!s) return;
-    const std::string user = test::UniqueUserName("cli");
-    ASSERT_TRUE(s->AddUser(user, "pw", 40, kHam - 20));
-    const std::string app = GetAppPath();
-    CopyProgramData(app);
-    {
-        auto store = store::SettingsStore::OpenDefault();
-        ASSERT_TRUE(store);
-        ASSERT_TRUE(config::PrepareAccountSlots(*store));
-        config::AccountBook book;
-        ScriptedPrompt prompt;
-        config::GetAccoundata(*store, book, prompt);
-        ASSERT_FALSE(book.accounts.empty());
-        for (auto& a : book.accounts) a.included = false;
-        book.accounts[0].full_address = user + "@example.org";
-        book.accounts[0].post_office = PostOffice(*s);
-        book.accounts[0].user = user;
-        book.accounts[0].password = "pw";
-        book.accounts[0].email_called = "0";
-        book.accounts[0].included = true;
-        ASSERT_TRUE(config::SaveAccountdata(*store, book));
-        config::Options options;
-        options.bouncing.incremental_delivery = true;
-        ASSERT_TRUE(config::SaveBouncingdata(*store, options));
-    }
-
-    const CliRun first = RunCheck("--delete --yes --json");
-    ASSERT_EQ(first.status, 0) << first.out;
-    const auto rows = JsonLines(first.out);
-    ASSERT_EQ(rows.size(), 40u);
-    StringList keptUidls;
-    std::size_t marked = 0;
-    for (const auto& row : rows) {
-        if (row["checked"].get<bool>())
-            ++marked;
-        else
-            keptUidls.push_back(row["uidl"].get<std::string>());
-    }
-    ASSERT_GT(marked, 0u);
-    std::sort(keptUidls.begin(), keptUidls.end());
-    StringList onServer = ServerUidls(*s, user);
-    std::sort(onServer.begin(), onServer.end());
-    EXPECT_EQ(onServer, keptUidls);
-    const StringList log = SplitLines(test::ReadFile(app + "DELETED.XLS"));
-    EXPECT_EQ(log.size(), marked + 1);
-    EXPECT_EQ(ListQuarantined(QuarantineFolder()).size(), marked);
-
-    const CliRun second = RunCheck("--json");
-    ASSERT_EQ(second.status, 0);
-    EXPECT_TRUE(JsonLines(second.out).empty()) << second.out;
-
-    const CliRun table = RunCheck("");
-    EXPECT_EQ(table.status, 0);
-    EXPECT_NE(table.out.find("Filtered Mail (0)"), std::string::npos) << table.out;
-    EXPECT_EQ(RunCheck("--bogus").status, 2);
 }
 
 }  // namespace

@@ -120,6 +120,7 @@ void FakePop::SetServer(const std::string& host, const std::string& user,
 
 void FakePop::Error(int code, const std::string& text) {
     failed = true;
+    errorText_ = text;
     connected_ = false;
     pendingDeletes_.clear();
     commands.push_back("ERROR " + std::to_string(code));
@@ -131,10 +132,12 @@ bool FakePop::Connect() {
     commands.push_back("CONNECT " + host_);
     msgCount_ = 0;
     failed = false;
+    errorText_.clear();
     pendingDeletes_.clear();
     auto it = servers.find(host_);
     if (it == servers.end() || it->second.refuseConnect) {
         failed = true;
+        errorText_ = "connection refused";
         return false;
     }
     connected_ = true;
@@ -153,7 +156,10 @@ bool FakePop::Login() {
     return true;
 }
 
-void FakePop::ReadStat() { msgCount_ = static_cast<int>(servers[host_].messages.size()); }
+void FakePop::ReadStat() {
+    if (servers[host_].failStat) return Error(2006, "mailbox locked");
+    msgCount_ = static_cast<int>(servers[host_].messages.size());
+}
 
 void FakePop::RetrieveAllMessages(TTavMsgList& list, int lines) {
     list.Clear();
@@ -172,6 +178,10 @@ void FakePop::RetrieveAllMessages(TTavMsgList& list, int lines) {
         }
         if (beforeFetch) beforeFetch(n);
         if (aborted_) break;  // the transfer stops at the abort mark
+        if (n == servers[host_].failTopAt) {
+            Error(2004, "no such message");
+            return;
+        }
         commands.push_back("TOP " + std::to_string(n));
         m->SetRawMail(src.proto->RawMail);
         m->Size = src.proto->Size;

@@ -110,6 +110,8 @@ class FakePop : public PopPort {
         int failDeleAt = 0;  // DELE of this number gets -ERR (ends the connection)
         QuitFault quitFault = QuitFault::None;
         int quitRemoves = 0;
+        int failTopAt = 0;      // TOP of this number gets -ERR (ends the connection)
+        bool failStat = false;  // STAT gets -ERR (ends the connection)
     };
     std::map<std::string, Mailbox> servers;
     // Called before each message is fetched (number): tests press buttons here.
@@ -145,6 +147,7 @@ class FakePop : public PopPort {
     // The program died: the server ends the session without QUIT and keeps
     // every message (RFC 1939: no UPDATE state).
     void DropSession();
+    std::string ErrorText() const override { return errorText_; }
     void SetIncremental(bool on) override { incremental_ = on; }
     void AddKnownUIDL(const std::string& uidl) override { known_.Add(uidl); }
     void ClearKnownUIDLs() override { known_.Clear(); }
@@ -154,6 +157,7 @@ class FakePop : public PopPort {
 
   private:
     std::string host_, user_, password_, security_;
+    std::string errorText_;
     bool connected_ = false;
     bool aborted_ = false;
     bool incremental_ = false;

@@ -1,0 +1,23 @@
+// What the cycle's tests against the private Dovecot share: the server, its
+// mailboxes as a second client sees them, and the program's list files.
+#pragma once
+
+#include <string>
+
+#include "common/text.hpp"
+#include "pop3/dovecot_server.hpp"
+
+namespace orvel::test {
+
+constexpr int kHam = 2500;  // corpus messages 0..2499 are ham, 2500.. spam
+
+// The running server; a test failure (and null) when there is none.
+const DovecotServer* LiveServer();
+// "host:port" of its plain listener.
+std::string PlainPostOffice(const DovecotServer& s);
+// The UIDLs a fresh POP3 session sees in a mailbox (password "pw").
+StringList ServerUidls(const DovecotServer& s, const std::string& user);
+// Copies the installed list files of the source tree into a program folder.
+void CopyListFiles(const std::string& appPath);
+
+}  // namespace orvel::test
