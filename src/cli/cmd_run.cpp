@@ -54,7 +54,7 @@ constexpr const char* kReferenceFile = "incremental.ref";
 // The desktop of a terminal: progress texts as lines, nothing opened.
 class TerminalDesktop : public CycleDesktop {
   public:
-    void ShowProgress(int, const std::string& text) override {
+    void ShowProgress(ProgressKind, const std::string& text) override {
         // The same text often goes to two places at once; say it once.
         if (text == last_) return;
         last_ = text;

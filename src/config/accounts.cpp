@@ -32,6 +32,10 @@ bool Account::CallClient() const { return ReadCallClientText(email_called).value
 
 AccountBook::AccountBook() : profile_box(kStandardProfile) {}
 
+void AccountBook::Changed(AccountsPart part) const {
+    observer_.Notify([&](AccountsObserver& o) { o.AccountsChanged(part); });
+}
+
 Account* AccountBook::FindAccount(int number) {
     for (Account& a : accounts)
         if (a.number == number) return &a;
@@ -51,6 +55,7 @@ void AccountBook::FormIntoAccount(int tab) {
     a->password = form.password;
     a->emailer = form.emailer;
     a->email_called = form.call_client ? "-1" : "0";
+    Changed(AccountsPart::Table);
 }
 
 // After a save from the form the entries show only the address; choosing or
@@ -58,6 +63,7 @@ void AccountBook::FormIntoAccount(int tab) {
 void AccountBook::RelabelProfileChecks() {
     for (std::size_t i = 0; i < profile_checks.size() && i < accounts.size(); ++i)
         profile_checks[i].label = " [" + accounts[i].full_address + "]";
+    Changed(AccountsPart::Profiles);
 }
 
 void AccountBook::ShowAccount(int tab, Prompt& prompt) {
@@ -70,6 +76,7 @@ void AccountBook::ShowAccount(int tab, Prompt& prompt) {
     const Account* a = FindAccount(tab + 1);
     if (!a) {
         form = AccountForm{};
+        Changed(AccountsPart::Form);
         return;
     }
     // A call-client text that cannot be read only means "don't call": the
@@ -80,6 +87,7 @@ void AccountBook::ShowAccount(int tab, Prompt& prompt) {
     form.password = a->password;
     form.emailer = a->emailer;
     form.call_client = a->CallClient();
+    Changed(AccountsPart::Form);
 }
 
 void AccountBook::SaveShownAccount(int tab) {
@@ -192,6 +200,8 @@ bool GetAccoundata(SettingsStore& store, AccountBook& book, Prompt& prompt) {
     // No installer fills the store on this system; the first start does it.
     PrepareAccountSlots(store);
     const bool complete = ReadAccountsAndProfiles(store, book);
+    book.Changed(AccountsPart::Table);
+    book.Changed(AccountsPart::Profiles);
     book.ShowAccount(0, prompt);
     book.ApplyProfileInForce(store);  // a failure here is of no consequence at start
     return complete;

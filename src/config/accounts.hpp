@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/observer_slot.hpp"
 #include "config/password_vault.hpp"
 #include "platform/prompt.hpp"
 #include "store/settings_store.hpp"
@@ -78,9 +79,28 @@ inline constexpr const char* kNewProfilePrompt = "Please enter profile name";
 inline constexpr const char* kProfileExistsMessage =
     "Profile already exists. Please choose a new name!";
 
+// What of the account book changed.
+enum class AccountsPart {
+    Table,     // the accounts (their fields, their included flags)
+    Form,      // the account form, or the tab it shows
+    Profiles,  // the profile names, the profile box, the profile check list
+};
+
+// Told when the account book changes, so bound account pages refresh.
+class AccountsObserver {
+  public:
+    virtual ~AccountsObserver() = default;
+    virtual void AccountsChanged(AccountsPart part) = 0;
+};
+
 class AccountBook {
   public:
     AccountBook();
+
+    void SetObserver(AccountsObserver* observer) { observer_.Set(observer); }
+    // Tells the observer; the book's operations call it, and so does code
+    // that edits the public fields directly.
+    void Changed(AccountsPart part) const;
 
     // The account table: entry i is slot i + 1.
     std::vector<Account> accounts;
@@ -136,6 +156,8 @@ class AccountBook {
     bool DeleteProfile(store::SettingsStore& store);
 
   private:
+    orvel::ObserverSlot<AccountsObserver> observer_;
+
     void FormIntoAccount(int tab);
     void RelabelProfileChecks();
     bool FirstProfileSelected() const;

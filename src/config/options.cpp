@@ -31,4 +31,8 @@ int Options::MaxHeavySizeKb() const {
     return value;
 }
 
+void Options::Changed(std::string_view value_name) const {
+    observer_.Notify([&](OptionsObserver& o) { o.OptionChanged(value_name); });
+}
+
 }  // namespace orvel::config

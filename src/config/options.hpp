@@ -8,11 +8,11 @@
 // (LoadTopics, GetBouncingdata) and written at exit (options_io.hpp).
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/observer_slot.hpp"
 #include "config/check_list.hpp"
 
 namespace orvel::config {
@@ -66,6 +66,25 @@ inline constexpr int kDefaultMaxHeavySizeKb = 250;
 // The main window's design size, stored while no window has reported its own.
 inline constexpr int kDesignWidth = 780;
 inline constexpr int kDesignHeight = 560;
+
+// Stored value names of the options the program itself changes while it runs.
+inline constexpr const char* kTimeBarValue = "TimeBar";
+inline constexpr const char* kDeliveryScreenValue = "Delivery Screen Visible";
+inline constexpr const char* kDeliveryMethodValue = "Delivery Method";
+inline constexpr const char* kRejectFileValue = "Reject File";
+inline constexpr const char* kComplaintFileValue = "Complaint File";
+inline constexpr const char* kHeavyFileValue = "Heavy File";
+
+// Told when an option changes: loaded from the store, or set by the program
+// (the delivery mode, the timer, the current templates...), so a bound option
+// page refreshes that value and runs its change handler (status glyphs,
+// tray, arrangement).
+class OptionsObserver {
+  public:
+    virtual ~OptionsObserver() = default;
+    // `value_name`: the option's stored value name, e.g. "Delivery Method".
+    virtual void OptionChanged(std::string_view value_name) = 0;
+};
 
 // The Settings key, value by value. Field comments give the stored value name.
 struct SettingsValues {
@@ -160,10 +179,13 @@ class Options {
     // when the text is empty or not a whole number.
     int MaxHeavySizeKb() const;
 
-    // Runs after loading applies each value, with the value's store name, so a
-    // bound window can run that option's change handler (status glyphs, tray,
-    // arrangement). Unset in the command line and the tests.
-    std::function<void(std::string_view value_name)> on_value_applied;
+    void SetObserver(OptionsObserver* observer) { observer_.Set(observer); }
+    // Tells the observer that the value stored under `value_name` changed.
+    // Whoever changes a value calls it: loading, and the program's own changes.
+    void Changed(std::string_view value_name) const;
+
+  private:
+    orvel::ObserverSlot<OptionsObserver> observer_;
 };
 
 }  // namespace orvel::config

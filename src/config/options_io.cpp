@@ -264,9 +264,7 @@ bool WriteEntry(SettingsStore& store, Key key, const Entry& e, const Options& o,
         e.field);
 }
 
-void Applied(const Options& o, std::string_view name) {
-    if (o.on_value_applied) o.on_value_applied(name);
-}
+void Applied(const Options& o, std::string_view name) { o.Changed(name); }
 
 // One value: applied when the store holds it in its kind; an absent value or
 // one of another kind leaves the model's state as it is and is noted.

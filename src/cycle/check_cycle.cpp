@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "analysis/message_file.hpp"
 #include "cycle/cycle_options.hpp"
+#include "cycle/images.hpp"
 #include "platform/paths.hpp"
 
 namespace orvel {
@@ -34,7 +36,7 @@ CheckCycle::CheckCycle(Ports ports)
       appPath(GetAppPath()),
       quarantineFolder(QuarantineFolder()),
       p_(ports) {
-    center.progress = [this](const std::string& text, int kind) {
+    center.progress = [this](const std::string& text, ProgressKind kind) {
         DisplayProgressMessage(text, kind);
     };
     p_.pop.onAfterRetrieve = [this] { TavPOP1AfterRetrieve(); };
@@ -62,18 +64,18 @@ TTavMsgList* CheckCycle::AccountList(int account) {
 
 void CheckCycle::DeliveryChanged() { p_.desktop.DeliveryWindowChanged(); }
 
-void CheckCycle::DisplayProgressMessage(const std::string& text, int kind) {
+void CheckCycle::DisplayProgressMessage(const std::string& text, ProgressKind kind) {
     const std::string shown = " " + text;
     switch (kind) {
-        case 0:
+        case ProgressKind::Progress:
             delivery.lblProgress = shown;
             break;
-        case 1:
+        case ProgressKind::AccountStats:
             delivery.lbaccounstats = shown;
             break;
-        default:
+        case ProgressKind::QueueRow:
             if (int f = delivery.queue.Focused(); f >= 0)
-                delivery.queue[static_cast<std::size_t>(f)].SetSubItem(1, shown);
+                delivery.queue.SetSubItem(static_cast<std::size_t>(f), 1, shown);
             break;
     }
     p_.desktop.ShowProgress(kind, shown);
@@ -96,10 +98,11 @@ int CheckCycle::QueueAccount(std::size_t row) const {
 // ---------------------------------------------------------------- the queue
 
 void CheckCycle::AddQueueRow(int account) {
-    ListRow& row = delivery.queue.Add();
+    ListRow row;
     row.caption = std::to_string(account + 1);
-    row.image = 8;
+    row.image = kImageQueued;
     row.subItems = {"-+-", "-+-"};
+    delivery.queue.Append(std::move(row));
 }
 
 // The first included account after `after` (wrapping round) becomes active and
@@ -136,11 +139,10 @@ void CheckCycle::BuildPOPQueue() {
     p_.desktop.ClearViewer();
     center.listFilling = true;
 
-    if (nextAccountRequest) {
-        nextAccountRequest = false;
+    const QueueRequest request = std::exchange(queueRequest, QueueRequest::None);
+    if (request == QueueRequest::NextAccount) {
         QueueNextIncluded(remembered);
-    } else if (singleAccountRequest) {
-        singleAccountRequest = false;
+    } else if (request == QueueRequest::SingleAccount) {
         if (p_.accounts.Active() >= 0) AddQueueRow(p_.accounts.Active());
     } else {
         switch (p_.options.bouncing.all_or_selected) {
@@ -232,8 +234,10 @@ void CheckCycle::VisitAccounts() {
     delivery.cancelAllEnabled = delivery.skipOneEnabled = true;
     delivery.progressMax = 1;
     delivery.progressPos = 1;
-    DisplayProgressMessage("Number of Accounts: " + std::to_string(delivery.queue.Count()), 0);
-    DisplayProgressMessage(std::to_string(messagesCounted) + " msg(s) analyzed!", 1);
+    DisplayProgressMessage("Number of Accounts: " + std::to_string(delivery.queue.Count()),
+                           ProgressKind::Progress);
+    DisplayProgressMessage(std::to_string(messagesCounted) + " msg(s) analyzed!",
+                           ProgressKind::AccountStats);
     if (delivery.autoClose) HideDelivery();
 }
 
@@ -241,7 +245,7 @@ bool CheckCycle::VisitRow(std::size_t row) {
     const int account = QueueAccount(row);
     if (account < 0) return true;
     visitCancelled_ = false;
-    p_.desktop.SetSectionImage(13);
+    p_.desktop.SetSectionImage(kImageChecking);
     delivery.queue.Focus(static_cast<int>(row));
     p_.accounts.Activate(account);
     p_.desktop.SetTrayAnimation(true);
@@ -264,24 +268,24 @@ bool CheckCycle::VisitRow(std::size_t row) {
 
     p_.pop.SetServer(shown.postOffice, shown.user, shown.password, shown.security);
     if (!IsAccountDataOK()) {
-        DisplayProgressMessage("Insufficient Data!", 2);
+        DisplayProgressMessage("Insufficient Data!", ProgressKind::QueueRow);
         SetVisit(row, AccountVisit::Result::Failed, "no user name or password");
         return true;
     }
-    DisplayProgressMessage("Requesting Authorization...", 2);
+    DisplayProgressMessage("Requesting Authorization...", ProgressKind::QueueRow);
     p_.desktop.SetTrayHint("Brennix' Orvel: " + shown.fullAddress);
-    DisplayProgressMessage("Account " + shown.fullAddress, 0);
-    DisplayProgressMessage("Please wait...", 1);
+    DisplayProgressMessage("Account " + shown.fullAddress, ProgressKind::Progress);
+    DisplayProgressMessage("Please wait...", ProgressKind::AccountStats);
 
     if (!p_.pop.Connect()) {
         SetVisit(row, AccountVisit::Result::Failed, FailureReason("connect failed"));
-        DisplayProgressMessage("Connect failed... Please retry later!", 2);
+        DisplayProgressMessage("Connect failed... Please retry later!", ProgressKind::QueueRow);
         p_.pop.Disconnect();
         return true;
     }
     if (!p_.pop.Login()) {
         SetVisit(row, AccountVisit::Result::Failed, FailureReason("login failed"));
-        DisplayProgressMessage("Unauthorized access...", 2);
+        DisplayProgressMessage("Unauthorized access...", ProgressKind::QueueRow);
         p_.pop.Disconnect();
         return true;
     }
@@ -296,14 +300,16 @@ bool CheckCycle::VisitRow(std::size_t row) {
     const std::size_t rows = delivery.queue.Count();
     delivery.caption = "Orvel -- Retrieving Email on " + std::to_string(rows) +
                        (rows == 1 ? " Account" : " Accounts");
-    DisplayProgressMessage("Retrieving List", 2);
+    DisplayProgressMessage("Retrieving List", ProgressKind::QueueRow);
     delivery.progressMax = count > 0 ? count : 1;
     messagesCounted += count;
-    DisplayProgressMessage(std::to_string(count) + " msg(s) in Mail Drop", 1);
-    if (row < delivery.queue.Count()) delivery.queue[row].image = count > 0 ? 11 : 10;
+    DisplayProgressMessage(std::to_string(count) + " msg(s) in Mail Drop",
+                           ProgressKind::AccountStats);
+    delivery.queue.SetImage(row, count > 0 ? kImageMail : kImageNoMail);
     p_.desktop.ShowTrayImageInSectionHeader();
-    DisplayProgressMessage("Messages: " + std::to_string(count), 1);
-    DisplayProgressMessage(shown.fullAddress + " [" + std::to_string(count) + " Messages]", 0);
+    DisplayProgressMessage("Messages: " + std::to_string(count), ProgressKind::AccountStats);
+    DisplayProgressMessage(shown.fullAddress + " [" + std::to_string(count) + " Messages]",
+                           ProgressKind::Progress);
 
     TTavMsgList& list = *AccountList(account);
     list.AccountAddress = shown.fullAddress;
@@ -333,10 +339,10 @@ bool CheckCycle::VisitRow(std::size_t row) {
         DisplayProgressMessage(p_.options.bouncing.incremental_delivery
                                    ? "Mail-box has nothing new!"
                                    : "Mail-box is empty!",
-                               2);
+                               ProgressKind::QueueRow);
     if (!failed) {
         DisplayProgressMessage("[" + Label(account) + "] " + shown.fullAddress + " verified... ",
-                               0);
+                               ProgressKind::Progress);
         SetRowText(row, 1, std::to_string(count) + " msg(s) analyzed!");
     }
     p_.pump.ProcessEvents();
@@ -384,7 +390,7 @@ void CheckCycle::FileNotWritten(const std::string& path) {
 
 void CheckCycle::SetRowText(std::size_t row, std::size_t column, const std::string& text) {
     // Events run during a visit; a row that has gone meanwhile is left alone.
-    if (row < delivery.queue.Count()) delivery.queue[row].SetSubItem(column, text);
+    delivery.queue.SetSubItem(row, column, text);
     DeliveryChanged();
 }
 
@@ -407,13 +413,13 @@ void CheckCycle::Timer1Timer() {
 
 void CheckCycle::GetNextAccount1Click() {
     p_.desktop.RestoreCaption();
-    nextAccountRequest = true;
+    queueRequest = QueueRequest::NextAccount;
     Timer1Timer();
 }
 
 void CheckCycle::MnsubAccountsClick(int account) {
     p_.accounts.Activate(account);
-    singleAccountRequest = true;
+    queueRequest = QueueRequest::SingleAccount;
     RetrieveMail();
 }
 
@@ -424,18 +430,20 @@ void CheckCycle::ProcessMessage(TTavMsgList& list, TTavMsg& m, bool fromDisconne
     m.AccountAddress = list.AccountAddress;
     p_.analysis.Analyze(m, p_.options.settings.surveillance_level);
     const std::size_t k = center.Append(&list, &m);
-    center.Doendoperation(static_cast<int>(k), list);
+    center.Doendoperation(static_cast<int>(k));
     center.CountHeaders();
     const std::string size = std::to_string(list.Count());
-    DisplayProgressMessage("Msg " + size + "/Analysis complete", fromDisconnect ? 1 : 2);
+    DisplayProgressMessage("Msg " + size + "/Analysis complete",
+                           fromDisconnect ? ProgressKind::AccountStats : ProgressKind::QueueRow);
     delivery.progressPos = static_cast<int>(list.Count()) + (center.Count() > 3 ? 1 : 0);
     const std::string fetching = "Retrieving Email #" + std::to_string(list.Count() + 1) + "/" +
                                  std::to_string(p_.pop.MsgCount());
     if (!fromDisconnect) {
         delivery.lbaccounstats = fetching;
     } else {
-        DisplayProgressMessage(std::to_string(center.Count()) + " Analyzed for all...", 0);
-        DisplayProgressMessage(fetching, 1);
+        DisplayProgressMessage(std::to_string(center.Count()) + " Analyzed for all...",
+                               ProgressKind::Progress);
+        DisplayProgressMessage(fetching, ProgressKind::AccountStats);
     }
     DeliveryChanged();
 }
@@ -454,12 +462,14 @@ void CheckCycle::Tavpop1OnDisconnect() {
         TTavMsg* last = fetching_->GetItem(fetching_->Count() - 1);
         if (last != lastProcessed_) ProcessMessage(*fetching_, *last, true);
     }
-    DisplayProgressMessage("Number of Accounts: " + std::to_string(delivery.queue.Count()), 0);
-    DisplayProgressMessage("Total Number of Messages: " + std::to_string(center.Count()), 1);
+    DisplayProgressMessage("Number of Accounts: " + std::to_string(delivery.queue.Count()),
+                           ProgressKind::Progress);
+    DisplayProgressMessage("Total Number of Messages: " + std::to_string(center.Count()),
+                           ProgressKind::AccountStats);
 }
 
 void CheckCycle::TavPOP1Error(int /*error*/, const std::string& msg) {
-    DisplayProgressMessage("Error/" + msg, 2);
+    DisplayProgressMessage("Error/" + msg, ProgressKind::QueueRow);
     Doendretrieval();
 }
 
@@ -472,7 +482,7 @@ void CheckCycle::Doendretrieval() {
 
 void CheckCycle::IdleLook() {
     p_.desktop.SetTrayAnimation(false);
-    const int image = (center.lvin.Empty() && center.lvout.Empty()) ? 10 : 11;
+    const int image = (center.lvin.Empty() && center.lvout.Empty()) ? kImageNoMail : kImageMail;
     p_.desktop.SetTrayImage(image);
     p_.desktop.SetSectionImage(image);
 }
@@ -502,7 +512,7 @@ void CheckCycle::CancelAllClick() {
     BtnCancelClick();
     delivery.cancelAllEnabled = delivery.skipOneEnabled = false;
     if (int f = delivery.queue.Focused(); f >= 0)
-        delivery.queue[static_cast<std::size_t>(f)].SetSubItem(1, "All deliveries cancelled");
+        delivery.queue.SetSubItem(static_cast<std::size_t>(f), 1, "All deliveries cancelled");
     DeliveryChanged();
 }
 
@@ -510,7 +520,7 @@ void CheckCycle::SkipOneClick() {
     BtnCancelClick();
     delivery.skipOneEnabled = false;
     if (int f = delivery.queue.Focused(); f >= 0)
-        delivery.queue[static_cast<std::size_t>(f)].SetSubItem(1, "Current operation cancelled");
+        delivery.queue.SetSubItem(static_cast<std::size_t>(f), 1, "Current operation cancelled");
     DeliveryChanged();
 }
 
@@ -534,6 +544,7 @@ void CheckCycle::ShowDelivery() {
 void CheckCycle::SetAutoClose(bool on) {
     delivery.autoClose = on;
     p_.options.settings.hide_delivery_screen = on;
+    p_.options.Changed(config::kDeliveryScreenValue);
     DeliveryChanged();
 }
 
@@ -541,12 +552,14 @@ void CheckCycle::SetAutoClose(bool on) {
 
 void CheckCycle::Incremental1Click() {
     p_.options.bouncing.incremental_delivery = true;
+    p_.options.Changed(config::kDeliveryMethodValue);
     p_.pop.SetIncremental(true);
     p_.desktop.ShowDeliveryMode(true);
 }
 
 void CheckCycle::Complete1Click() {
     p_.options.bouncing.incremental_delivery = false;
+    p_.options.Changed(config::kDeliveryMethodValue);
     p_.pop.SetIncremental(false);
     p_.desktop.ShowDeliveryMode(false);
 }
@@ -557,6 +570,7 @@ void CheckCycle::Deleteincrementalref1Click() { p_.pop.ClearKnownUIDLs(); }
 
 void CheckCycle::TrackBar1Change(int minutes) {
     p_.options.settings.time_bar = minutes;
+    p_.options.Changed(config::kTimeBarValue);
     SetTimerInterval(int64_t{minutes} * 60000);
 }
 

@@ -20,11 +20,12 @@
 #include "cycle/marks.hpp"
 #include "cycle/message_center.hpp"
 #include "cycle/pop_port.hpp"
-#include "platform/safe_file.hpp"
+#include "cycle/progress_kind.hpp"
 #include "mail/tav_msg.hpp"
 #include "platform/clock.hpp"
 #include "platform/event_pump.hpp"
 #include "platform/prompt.hpp"
+#include "platform/safe_file.hpp"
 
 namespace orvel {
 
@@ -68,6 +69,10 @@ struct CheckOutcome {
     StringList filesNotWritten;  // paths of files that could not be written
 };
 
+// A check asked for one account rather than by the delivery method: "Get
+// Next Account", or an account chosen from the accounts menu.
+enum class QueueRequest { None, NextAccount, SingleAccount };
+
 // The check timer Timer1, run from the injected clock.
 struct CheckTimer {
     bool enabled = false;
@@ -109,8 +114,8 @@ class CheckCycle {
     bool busy = false;
     bool deleting = false;
     int messagesCounted = 0;
-    bool nextAccountRequest = false;
-    bool singleAccountRequest = false;
+    // What the next check visits instead of the accounts the delivery method names.
+    QueueRequest queueRequest = QueueRequest::None;
     // Rows of the deletion report, added by each deletion, emptied by the report.
     StringList deletionReportRows;
     // How the last check and the deletions after it went.
@@ -130,7 +135,7 @@ class CheckCycle {
     void GetNextAccount1Click();
     void MnsubAccountsClick(int account);
     void BuildPOPQueue();
-    void DisplayProgressMessage(const std::string& text, int kind);
+    void DisplayProgressMessage(const std::string& text, ProgressKind kind);
     bool IsAccountDataOK() const;
     void Doendretrieval();
     int something2delete();

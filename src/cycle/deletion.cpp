@@ -15,6 +15,7 @@
 #include "cycle/cycle_options.hpp"
 #include "cycle/deletion_journal.hpp"
 #include "cycle/deletion_log.hpp"
+#include "cycle/images.hpp"
 #include "cycle/quarantine.hpp"
 #include "platform/paths.hpp"
 
@@ -100,7 +101,7 @@ void CheckCycle::btndeleteClick() {
     p_.desktop.RestoreCaption();
     const int n = something2delete();
     delivery.progressMax = n;
-    DisplayProgressMessage(std::to_string(n) + " msgs to be deleted", 1);
+    DisplayProgressMessage(std::to_string(n) + " msgs to be deleted", ProgressKind::AccountStats);
     // A journal left by an earlier run may wait for its server's word: the
     // pass then visits the accounts even with nothing marked.
     if (n == 0 && JournalFiles(appPath).empty()) {
@@ -123,8 +124,10 @@ void CheckCycle::btndeleteClick() {
     delivery.caption = "Orvel -- Deleting Spam [" + std::to_string(n) + "]";
     delivery.queue.columnWidths = {40, 200, 225};
     if (!p_.desktop.HiddenInTray()) ShowDelivery();
-    for (ListRow& row : delivery.queue) row.SetSubItem(1, "-+-");
-    DisplayProgressMessage(std::to_string(n) + " msg(s) about to be deleted", 1);
+    for (std::size_t row = 0; row < delivery.queue.Count(); ++row)
+        delivery.queue.SetSubItem(row, 1, "-+-");
+    DisplayProgressMessage(std::to_string(n) + " msg(s) about to be deleted",
+                           ProgressKind::AccountStats);
     p_.desktop.ClearViewer();
     deleting = true;
     p_.desktop.SetBusyCursor(true);
@@ -166,10 +169,10 @@ void CheckCycle::btndeleteClick() {
     center.Updateheaders();
     SetTimerEnabled(true);
     p_.desktop.SetTrayAnimation(false);
-    p_.desktop.SetTrayImage(10);
+    p_.desktop.SetTrayImage(kImageNoMail);
     p_.desktop.SetStatusPanel(
         1, p_.accounts.Shown().fullAddress + " - " + p_.accounts.EmailClientName());
-    p_.desktop.SetSectionImage(-1);
+    p_.desktop.SetSectionImage(kNoImage);
     busy = false;
     p_.desktop.ReleaseDeleteButton();
     if (p_.options.settings.minimize_to_system_tray) p_.desktop.HideToTray();
@@ -237,7 +240,8 @@ void CheckCycle::GoDeleteThemAll() {
     }
 
     p_.bounce.DispatchBouncers();
-    DisplayProgressMessage(std::to_string(pass.deleted) + " msg(s) effectively deleted", 1);
+    DisplayProgressMessage(std::to_string(pass.deleted) + " msg(s) effectively deleted",
+                           ProgressKind::AccountStats);
     if (delivery.autoClose) HideDelivery();
     center.ClearallMsgLists();
     center.Updateheaders();
@@ -274,7 +278,7 @@ bool CheckCycle::DeleteInAccount(std::size_t row, DeletionPass& pass) {
     const int account = QueueAccount(row);
     TTavMsgList* list = AccountList(account);
     delivery.queue.Focus(static_cast<int>(row));
-    DisplayProgressMessage("Preparing deletion", 2);
+    DisplayProgressMessage("Preparing deletion", ProgressKind::QueueRow);
     const bool known = account >= 0 && account < p_.accounts.Count();
     const AccountFields stored = known ? p_.accounts.Stored(account) : AccountFields{};
     // A deletion of an earlier run on this mailbox whose outcome only the
@@ -287,7 +291,7 @@ bool CheckCycle::DeleteInAccount(std::size_t row, DeletionPass& pass) {
     for (std::size_t i = 0; !empty && i < list->Count(); ++i)
         anyMarked |= list->GetItem(i)->CheckforDeletion;
     if (!anyMarked && !unanswered) {
-        DisplayProgressMessage(empty ? "Empty..." : "No deletions...", 2);
+        DisplayProgressMessage(empty ? "Empty..." : "No deletions...", ProgressKind::QueueRow);
         return true;
     }
 
@@ -295,15 +299,15 @@ bool CheckCycle::DeleteInAccount(std::size_t row, DeletionPass& pass) {
     // the pass when it fails: the accounts after it still get theirs.
     const bool onlySettling = !anyMarked;
     p_.pop.SetServer(stored.postOffice, stored.user, stored.password, stored.security);
-    DisplayProgressMessage("Connecting to delete", 2);
+    DisplayProgressMessage("Connecting to delete", ProgressKind::QueueRow);
     if (!p_.pop.Connect()) {
         DeletionFailed(row, "connect failed");
-        DisplayProgressMessage("Connect failed.", 2);
+        DisplayProgressMessage("Connect failed.", ProgressKind::QueueRow);
         return onlySettling;
     }
     if (!p_.pop.Login()) {
         DeletionFailed(row, "login failed");
-        DisplayProgressMessage("Unauthorized access...", 2);
+        DisplayProgressMessage("Unauthorized access...", ProgressKind::QueueRow);
         if (p_.pop.Connected()) p_.pop.Disconnect();
         return onlySettling;
     }
@@ -314,7 +318,7 @@ bool CheckCycle::DeleteInAccount(std::size_t row, DeletionPass& pass) {
     pass.deleted += count;
     DisplayProgressMessage(count == 0 ? std::string("Nothing to delete...")
                                       : "Deletion complete! [" + std::to_string(count) + "]",
-                           2);
+                           ProgressKind::QueueRow);
     pass.SaveLog(writer);
     return true;
 }
@@ -371,7 +375,7 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
         TTavMsg& m = *list.GetItem(i);
         if (!delivery.skipOneEnabled || !m.CheckforDeletion) continue;
 
-        DisplayProgressMessage("Wait a moment, please...", 2);
+        DisplayProgressMessage("Wait a moment, please...", ProgressKind::QueueRow);
         // The line this message's deletion would take, and its excerpt's number.
         const std::size_t n = pass.log.lines.size() + journal->batch().Pending();
         std::optional<std::size_t> entry;
@@ -402,7 +406,8 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
         }
         if (deleted) {
             accepted[n] = &m;
-            DisplayProgressMessage("Deleting Msg #" + std::to_string(m.MsgNumber), 2);
+            DisplayProgressMessage("Deleting Msg #" + std::to_string(m.MsgNumber),
+                                   ProgressKind::QueueRow);
             ++delivery.progressPos;
             DeliveryChanged();
         } else {
@@ -411,7 +416,8 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
                 journal->DropFiles(*entry);
                 journal->Keep(*entry);
             }
-            DisplayProgressMessage("No Del. for Msg #" + std::to_string(m.MsgNumber), 2);
+            DisplayProgressMessage("No Del. for Msg #" + std::to_string(m.MsgNumber),
+                                   ProgressKind::QueueRow);
         }
         delivery.skipOneEnabled = true;
     }

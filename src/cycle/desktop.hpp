@@ -8,16 +8,18 @@
 
 #include <string>
 
+#include "cycle/progress_kind.hpp"
+
 namespace orvel {
 
 class CycleDesktop {
   public:
     virtual ~CycleDesktop() = default;
 
-    // A progress text (with its leading blank) of kind 0, 1 or 2: the status
-    // panel it belongs in (1 for kind 0, 2 otherwise). The delivery window's
+    // A progress text (with its leading blank): the status panel it belongs
+    // in is 1 for ProgressKind::Progress, 2 otherwise. The delivery window's
     // labels and queue are in the controller's model.
-    virtual void ShowProgress(int /*kind*/, const std::string& /*text*/) {}
+    virtual void ShowProgress(ProgressKind /*kind*/, const std::string& /*text*/) {}
     // The delivery mode's menu tick, radio group and status glyph.
     virtual void ShowDeliveryMode(bool /*incremental*/) {}
 
@@ -54,7 +56,8 @@ class CycleDesktop {
     virtual void ReleaseDeleteButton() {}
     // The delivery window's model (shown, caption, labels, bar, queue) changed.
     virtual void DeliveryWindowChanged() {}
-    // Entries were added to or removed from the message-center lists.
+    // Entries were added to or removed from the message-center lists (the
+    // lists' own observers are told row by row).
     virtual void ListsChanged() {}
 
     // Services.

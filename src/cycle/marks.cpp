@@ -1,5 +1,7 @@
 #include "cycle/marks.hpp"
 
+#include "cycle/images.hpp"
+
 namespace orvel {
 
 Marks::Marks(MessageCenter& center, TemplatesPort& templates, Prompt& prompt)
@@ -11,83 +13,65 @@ ListModel* Marks::CurrentView(bool warn) {
     return view;
 }
 
-template <class F>
-void Marks::ForSelected(ListModel& view, F f) {
-    for (ListRow& row : view) {
-        if (!row.selected) continue;
-        if (TTavMsg* m = center_.MessageOf(row)) f(row, *m);
+void Marks::SetMarks(ListModel& view, std::size_t row, TTavMsg& m, const MarkChange& change) {
+    if (change.deletion) {
+        m.CheckforDeletion = *change.deletion;
+        view.SetChecked(row, m.CheckforDeletion);
     }
-}
-
-void Marks::SetDeletion(ListRow& row, TTavMsg& m, bool on) {
-    m.CheckforDeletion = on;
-    row.checked = on;
-    row.image = center_.analysis().MarkerIndex(m);
-}
-
-void Marks::SetBounce(ListRow& row, TTavMsg& m, bool on, TemplateKind kind) {
-    m.Checkforbounce = on;
-    if (on) {
-        m.Bouncecategory = templates_.CurrentName(kind);
-        m.Bouncelines = templates_.CurrentText(kind);
-    } else {
-        m.Bouncecategory.clear();
-        m.Bouncelines.clear();
+    if (change.bounce) {
+        m.Checkforbounce = *change.bounce;
+        if (m.Checkforbounce) {
+            m.Bouncecategory = templates_.CurrentName(change.kind);
+            m.Bouncelines = templates_.CurrentText(change.kind);
+        } else {
+            m.Bouncecategory.clear();
+            m.Bouncelines.clear();
+        }
     }
-    row.image = center_.analysis().MarkerIndex(m);
+    view.SetImage(row, center_.analysis().MarkerIndex(m));
 }
 
-void Marks::Deleteall1Click() {
-    if (ListModel* v = CurrentView(true))
-        ForSelected(*v, [&](ListRow& r, TTavMsg& m) { SetDeletion(r, m, true); });
+void Marks::MarkSelected(const RowSelection& selected, bool warn, const MarkChange& change) {
+    ListModel* view = CurrentView(warn);
+    if (!view) return;
+    for (std::size_t row : ValidSelection(selected, view->Count()))
+        if (TTavMsg* m = center_.MessageOf((*view)[row])) SetMarks(*view, row, *m, change);
 }
 
-void Marks::Unmarkall1Click() {
-    if (ListModel* v = CurrentView(false))
-        ForSelected(*v, [&](ListRow& r, TTavMsg& m) { SetDeletion(r, m, false); });
+void Marks::MarkAll(const MarkChange& change) {
+    const ListModel* view = CurrentView(false);
+    RowSelection all(view ? view->Count() : 0);
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    MarkSelected(all, true, change);
 }
 
-void Marks::Bouncedefault1Click() {
-    if (ListModel* v = CurrentView(true))
-        ForSelected(
-            *v, [&](ListRow& r, TTavMsg& m) { SetBounce(r, m, true, TemplateKind::Rejection); });
+void Marks::Deleteall1Click(const RowSelection& selected) {
+    MarkSelected(selected, true, {.deletion = true});
 }
 
-void Marks::UnBounceselected1Click() {
-    if (ListModel* v = CurrentView(true))
-        ForSelected(
-            *v, [&](ListRow& r, TTavMsg& m) { SetBounce(r, m, false, TemplateKind::Rejection); });
+void Marks::Unmarkall1Click(const RowSelection& selected) {
+    MarkSelected(selected, false, {.deletion = false});
 }
 
-void Marks::tlbtnDelBncClick() {
-    ListModel* v = CurrentView(true);
-    if (!v) return;
-    ForSelected(*v, [&](ListRow& r, TTavMsg& m) { SetDeletion(r, m, true); });
-    ForSelected(*v,
-                [&](ListRow& r, TTavMsg& m) { SetBounce(r, m, true, TemplateKind::Rejection); });
+void Marks::Bouncedefault1Click(const RowSelection& selected) {
+    MarkSelected(selected, true, {.bounce = true});
 }
 
-void Marks::tlbtnunbundClick() {
-    ListModel* v = CurrentView(true);
-    if (!v) return;
-    ForSelected(*v, [&](ListRow& r, TTavMsg& m) { SetDeletion(r, m, false); });
-    ForSelected(*v,
-                [&](ListRow& r, TTavMsg& m) { SetBounce(r, m, false, TemplateKind::Rejection); });
+void Marks::UnBounceselected1Click(const RowSelection& selected) {
+    MarkSelected(selected, true, {.bounce = false});
 }
 
-void Marks::BounceAll() {
-    ListModel* v = CurrentView(true);
-    if (!v) return;
-    for (ListRow& r : *v)
-        if (TTavMsg* m = center_.MessageOf(r)) SetBounce(r, *m, true, TemplateKind::Rejection);
+void Marks::tlbtnDelBncClick(const RowSelection& selected) {
+    MarkSelected(selected, true, {.deletion = true, .bounce = true});
 }
 
-void Marks::UnbounceAll() {
-    ListModel* v = CurrentView(true);
-    if (!v) return;
-    for (ListRow& r : *v)
-        if (TTavMsg* m = center_.MessageOf(r)) SetBounce(r, *m, false, TemplateKind::Rejection);
+void Marks::tlbtnunbundClick(const RowSelection& selected) {
+    MarkSelected(selected, true, {.deletion = false, .bounce = false});
 }
+
+void Marks::BounceAll() { MarkAll({.bounce = true}); }
+
+void Marks::UnbounceAll() { MarkAll({.bounce = false}); }
 
 TemplateMenus Marks::popmnlvinoutPopup(bool messageCenterShown) const {
     TemplateMenus menus;
@@ -113,7 +97,7 @@ TemplateMenus Marks::popmnlvinoutPopup(bool messageCenterShown) const {
     return menus;
 }
 
-void Marks::bouncemenu(TemplateKind kind, int position) {
+void Marks::bouncemenu(TemplateKind kind, int position, const RowSelection& selected) {
     const TemplateMenus menus = popmnlvinoutPopup(false);
     const TemplateMenu& menu = kind == TemplateKind::Rejection ? menus.reject
                                : kind == TemplateKind::Heavy   ? menus.heavy
@@ -123,18 +107,19 @@ void Marks::bouncemenu(TemplateKind kind, int position) {
     // the selector may differ: the selector gets the place of the chosen name.
     const TemplateMenu::Item& item = menu.items[static_cast<std::size_t>(position)];
     templates_.Choose(kind, item.caption, item.selectorIndex);
-    ListModel* v = CurrentView(false);
-    if (!v) return;
-    ForSelected(*v, [&](ListRow& r, TTavMsg& m) { SetBounce(r, m, true, kind); });
+    MarkSelected(selected, false, {.bounce = true, .kind = kind});
 }
 
-ListRow* Marks::RowOf(int index) {
+void Marks::ShowMarksOf(int index, const TTavMsg& m, bool withCheck) {
     const std::string caption = std::to_string(index);
-    if (int i = center_.lvin.FindCaption(caption); i >= 0)
-        return &center_.lvin[static_cast<std::size_t>(i)];
-    if (int i = center_.lvout.FindCaption(caption); i >= 0)
-        return &center_.lvout[static_cast<std::size_t>(i)];
-    return nullptr;
+    for (ListModel* view : {&center_.lvin, &center_.lvout}) {
+        const int at = view->FindCaption(caption);
+        if (at < 0) continue;
+        const auto row = static_cast<std::size_t>(at);
+        if (withCheck) view->SetChecked(row, m.CheckforDeletion);
+        view->SetImage(row, center_.analysis().MarkerIndex(m));
+        return;
+    }
 }
 
 namespace {
@@ -176,10 +161,7 @@ ViewerMarkState Marks::tbtnviewdelClick(int viewerIndex, ViewerButton button) {
     state.bounce = m.Checkforbounce;
     state.panelRed = m.CheckforDeletion;
     state.downButton = ButtonOf(m.CheckforDeletion, m.Checkforbounce);
-    if (ListRow* row = RowOf(viewerIndex)) {
-        row->checked = m.CheckforDeletion;
-        row->image = center_.analysis().MarkerIndex(m);
-    }
+    ShowMarksOf(viewerIndex, m, true);
     return state;
 }
 
@@ -194,27 +176,26 @@ ViewerMarkState Marks::tlbtnbounceClick(int viewerIndex) {
     state.panelRed = m.CheckforDeletion;
     state.downButton = ButtonOf(m.CheckforDeletion, m.Checkforbounce);
     state.bounceCaption = m.Checkforbounce ? "Bounced" : "Safe";
-    state.bounceImage = m.Checkforbounce ? 13 : 14;
-    if (ListRow* row = RowOf(viewerIndex)) row->image = center_.analysis().MarkerIndex(m);
+    state.bounceImage = m.Checkforbounce ? kImageBounced : kImageSafe;
+    ShowMarksOf(viewerIndex, m, false);
     return state;
 }
 
-void Marks::lvoutDragDrop(ListView source, ListView target) {
+void Marks::lvoutDragDrop(ListView source, ListView target, const RowSelection& selected) {
     ListModel* from = center_.View(source);
     ListModel* to = center_.View(target);
     if (!from || !to) return;
     center_.listFilling = true;
-    for (std::size_t i = from->Count(); i-- > 0;) {
-        if (!(*from)[i].selected) continue;
-        ListRow moved = (*from)[i];
-        from->Delete(i);
+    const RowSelection rows = ValidSelection(selected, from->Count());
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        ListRow moved = (*from)[*it];
+        from->Remove(*it);
         if (TTavMsg* m = center_.MessageOf(moved)) {
             m->CheckforDeletion = !m->CheckforDeletion;
             moved.checked = m->CheckforDeletion;
             moved.image = center_.analysis().MarkerIndex(*m);
         }
-        moved.selected = false;
-        to->Add() = std::move(moved);
+        to->Append(std::move(moved));
     }
     center_.listFilling = false;
 }

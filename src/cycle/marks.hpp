@@ -1,9 +1,12 @@
 // Deletion and bounce marks on the message center: the list commands, the
 // template menus, the viewer's mark buttons, and moving entries between the
 // two lists. Every change of a mark sets the entry's icon to the new marker
-// code; an entry's check box shows the deletion mark.
+// code; an entry's check box shows the deletion mark. Commands on selected
+// entries take the selection (positions in the current list view) from the
+// window, and change the entries through the lists, which announce them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,20 +55,23 @@ class Marks {
     Marks(MessageCenter& center, TemplatesPort& templates, Prompt& prompt);
 
     // List commands on the selected entries of the current list view.
-    void Deleteall1Click();         // "D no B", "&Delete selected", "Delete all"
-    void Unmarkall1Click();         // "&Unmark selected for deletion", "Unmark all"
-    void Bouncedefault1Click();     // "B no D", "&Bounce selected (default template)"
-    void UnBounceselected1Click();  // "Unmark &selected for bouncing"
-    void tlbtnDelBncClick();        // "D'n'B"
-    void tlbtnunbundClick();        // "no D/B"
-    void BounceAll();               // every entry of the view, selected or not
+    void Deleteall1Click(
+        const RowSelection& selected);  // "D no B", "&Delete selected", "Delete all"
+    void Unmarkall1Click(
+        const RowSelection& selected);  // "&Unmark selected for deletion", "Unmark all"
+    void Bouncedefault1Click(
+        const RowSelection& selected);  // "B no D", "&Bounce selected (default template)"
+    void UnBounceselected1Click(const RowSelection& selected);  // "Unmark &selected for bouncing"
+    void tlbtnDelBncClick(const RowSelection& selected);        // "D'n'B"
+    void tlbtnunbundClick(const RowSelection& selected);        // "no D/B"
+    void BounceAll();  // every entry of the view, selected or not
     void UnbounceAll();
 
     // The popup's template submenus, rebuilt each time it opens.
     TemplateMenus popmnlvinoutPopup(bool messageCenterShown) const;
     // A template chosen from a submenu: it becomes the current one of its kind
     // and the selected entries are marked for bouncing with it.
-    void bouncemenu(TemplateKind kind, int position);
+    void bouncemenu(TemplateKind kind, int position, const RowSelection& selected);
 
     // The viewer's marks on the message at `viewerIndex` (below 0: no message).
     ViewerMarkState tbtnviewdelClick(int viewerIndex, ViewerButton button);
@@ -73,7 +79,7 @@ class Marks {
 
     // Drag and drop: moves the selected entries of `source` to the end of
     // `target`, flipping each message's deletion mark.
-    void lvoutDragDrop(ListView source, ListView target);
+    void lvoutDragDrop(ListView source, ListView target, const RowSelection& selected);
 
   private:
     MessageCenter& center_;
@@ -82,11 +88,21 @@ class Marks {
 
     // The current list view, or null after "Select Message first!" (when `warn`).
     ListModel* CurrentView(bool warn);
-    void SetDeletion(ListRow& row, TTavMsg& m, bool on);
-    void SetBounce(ListRow& row, TTavMsg& m, bool on, TemplateKind kind);
-    template <class F>
-    void ForSelected(ListModel& view, F f);
-    ListRow* RowOf(int index);
+    // The marks a command sets; a mark without a value stays as it is.
+    struct MarkChange {
+        std::optional<bool> deletion;
+        std::optional<bool> bounce;
+        TemplateKind kind = TemplateKind::Rejection;  // the template a bounce mark takes
+    };
+    // Sets the marks on the message of an entry and shows them on the entry.
+    void SetMarks(ListModel& view, std::size_t row, TTavMsg& m, const MarkChange& change);
+    // On the selected entries of the current view, in list order.
+    void MarkSelected(const RowSelection& selected, bool warn, const MarkChange& change);
+    // On every entry of the current view.
+    void MarkAll(const MarkChange& change);
+    // The entry of the message at `index` shows its marks again; its check
+    // box too when `withCheck`.
+    void ShowMarksOf(int index, const TTavMsg& m, bool withCheck);
 };
 
 }  // namespace orvel

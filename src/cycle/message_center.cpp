@@ -44,9 +44,13 @@ TTavMsg* MessageCenter::Current() const {
 }
 
 TTavMsg* MessageCenter::MessageOf(const ListRow& row) const {
+    return MessageOfCaption(row.caption);
+}
+
+TTavMsg* MessageCenter::MessageOfCaption(const std::string& caption) const {
     std::size_t index = 0;
-    const char* b = row.caption.data();
-    const char* e = b + row.caption.size();
+    const char* b = caption.data();
+    const char* e = b + caption.size();
     auto [p, ec] = std::from_chars(b, e, index);
     if (ec != std::errc() || p != e || index >= global_.size()) return nullptr;
     return global_[index].message;
@@ -64,61 +68,60 @@ void MessageCenter::ClearLists() {
     desktop_.ListsChanged();
 }
 
-void MessageCenter::Doendoperation(int index, TTavMsgList& list) {
-    (void)list;
+ListRow MessageCenter::EntryRow(int index, const TTavMsg& m, const std::string& comment) {
+    ListRow row;
+    row.checked = m.CheckforDeletion;
+    row.caption = std::to_string(index);
+    row.image = analysis_.MarkerIndex(m);
+    row.subItems = {m.AccountAddress,
+                    comment,
+                    m.Subject,
+                    m.From,
+                    std::to_string(CountRecipients(m.SendTo)),
+                    std::to_string(CountRecipients(m.CC)),
+                    std::to_string(SizeInKB(m.Size)),
+                    analysis_.ShortDate(m.Date),
+                    std::to_string(m.Attachments.Count()) + " Attach."};
+    const std::string word = analysis_.HasDangerousAttachment(m) ? "Virus?" : "A";
+    for (std::size_t i = 0; i < m.Attachments.Count(); ++i) row.subItems.push_back(word);
+    return row;
+}
+
+void MessageCenter::Doendoperation(int index) {
     TTavMsg* m = MutterGetItem(index);
     if (!m) return;
     // Steps 1 to 10: the final score, the deletion mark and the target list.
     const VerdictResult verdict = analysis_.Verdict(*m, options_.settings.display_info);
     m->WhichListView = verdict.filtered;
-    const bool toSpam = !verdict.filtered;
+    ListModel& target = verdict.filtered ? lvin : lvout;
 
     listFilling = true;
-    ListRow& row = (toSpam ? lvout : lvin).Add();
-
+    target.Append(EntryRow(index, *m, verdict.comment));
     if (options_.IsOptionChecked("Please ask me")) {
         const bool doubtful = m->Percentage >= 30 && !m->CheckforDeletion;
         const bool newsletter = m->CheckforDeletion && analysis_.IsKnownNewsletter(m->Subject) &&
                                 m->Reason.find("OVERBID") == std::string::npos &&
                                 m->Reason.find("|Ref. spammer|") == std::string::npos;
         if (doubtful || newsletter) {
-            ListRow& ask = interact.Add();
+            ListRow ask;
             ask.caption = m->Subject;
             ask.subItems = {m->From, m->Reason, std::to_string(index)};
+            interact.Append(std::move(ask));
         }
     }
-
-    row.checked = m->CheckforDeletion;
-    row.caption = std::to_string(index);
-    row.subItems = {m->AccountAddress,
-                    verdict.comment,
-                    m->Subject,
-                    m->From,
-                    std::to_string(CountRecipients(m->SendTo)),
-                    std::to_string(CountRecipients(m->CC)),
-                    std::to_string(SizeInKB(m->Size)),
-                    analysis_.ShortDate(m->Date),
-                    std::to_string(m->Attachments.Count()) + " Attach."};
     listFilling = false;
+    desktop_.ListsChanged();
 
-    row.image = analysis_.MarkerIndex(*m);
-    ListModel& target = toSpam ? lvout : lvin;
-    const std::string caption = row.caption;
-    // The unsubscribe questions let window events run (the user may move
-    // entries meanwhile): find the entry again afterwards.
+    // The questions let window events run: the entries are complete and
+    // announced by now, whatever the user does with them meanwhile.
     Unsubscribe(*m);
 
-    const std::string word = analysis_.HasDangerousAttachment(*m) ? "Virus?" : "A";
-    if (const int at = target.FindCaption(caption); at >= 0)
-        for (std::size_t i = 0; i < m->Attachments.Count(); ++i)
-            target[static_cast<std::size_t>(at)].subItems.push_back(word);
-
-    desktop_.ListsChanged();
     if (progress) {
-        progress("Account " + accounts_.Shown().fullAddress + " checked...", 0);
+        progress("Account " + accounts_.Shown().fullAddress + " checked...",
+                 ProgressKind::Progress);
         progress(std::to_string(lvin.Count()) + " message(s) kept & " +
                      std::to_string(lvout.Count()) + " message(s) discarded",
-                 1);
+                 ProgressKind::AccountStats);
     }
 }
 
@@ -161,8 +164,9 @@ void MessageCenter::Updateheaders() {
                (options_.bouncing.incremental_delivery ? "(Incremental delivery)"
                                                        : "(Complete delivery)");
         const int method = options_.bouncing.all_or_selected;
-        title = (method == 0 || method == 2) ? "Profile: " + accounts_.ProfileName()
-                                             : accounts_.Shown().fullAddress;
+        title = (method == config::kAllSimultaneously || method == config::kSelectedSimultaneously)
+                    ? "Profile: " + accounts_.ProfileName()
+                    : accounts_.Shown().fullAddress;
     }
     desktop_.ShowBalloon(title, text, 3000);
     desktop_.SetCommandsEnabled(true);
@@ -174,17 +178,15 @@ void MessageCenter::FormHide() {
         if (row.checked) {
             analysis_.ProtectSender(row.SubItem(0));
         } else if (deleteUnticked) {
-            ListRow byIndex;
-            byIndex.caption = row.SubItem(2);
-            if (TTavMsg* m = MessageOf(byIndex)) {
+            if (TTavMsg* m = MessageOfCaption(row.SubItem(2))) {
                 m->CheckforDeletion = true;
                 marked = true;
             }
         }
     }
     if (!marked) return;
-    for (ListRow& row : lvout)
-        if (const TTavMsg* m = MessageOf(row)) row.image = analysis_.MarkerIndex(*m);
+    for (std::size_t i = 0; i < lvout.Count(); ++i)
+        if (const TTavMsg* m = MessageOf(lvout[i])) lvout.SetImage(i, analysis_.MarkerIndex(*m));
     desktop_.ListsChanged();
 }
 

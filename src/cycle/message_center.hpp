@@ -15,6 +15,7 @@
 #include "cycle/cycle_ports.hpp"
 #include "cycle/desktop.hpp"
 #include "cycle/list_model.hpp"
+#include "cycle/progress_kind.hpp"
 #include "mail/tav_msg.hpp"
 #include "platform/prompt.hpp"
 
@@ -46,7 +47,7 @@ class MessageCenter {
     std::string outHeader;
 
     // Shows a progress text of a kind (bound by the check cycle).
-    std::function<void(const std::string&, int)> progress;
+    std::function<void(const std::string&, ProgressKind)> progress;
 
     // The global message list.
     std::size_t Count() const { return global_.size(); }
@@ -61,10 +62,13 @@ class MessageCenter {
     int CurrentIndex() const { return current_; }
     // The message of an entry, found through its caption; null when none.
     TTavMsg* MessageOf(const ListRow& row) const;
+    TTavMsg* MessageOfCaption(const std::string& caption) const;
     ListModel* View(ListView v);
 
-    // Files the message at `index` (which came from `list`) as an entry.
-    void Doendoperation(int index, TTavMsgList& list);
+    // Files the message at `index` as an entry: the entry is added whole
+    // (and the interactive list's, when it asks about it) before the
+    // unsubscribe questions let window events run.
+    void Doendoperation(int index);
     // Header texts, balloon, and the main commands enabled again.
     void Updateheaders();
     // "Unauthorized: n message(s)" and "Legitimate: n message(s)", during a check.
@@ -86,6 +90,8 @@ class MessageCenter {
     int current_ = -1;
 
     void Unsubscribe(const TTavMsg& m);
+    // The entry of a filed message, complete.
+    ListRow EntryRow(int index, const TTavMsg& m, const std::string& comment);
 };
 
 // True for links the unsubscribe step may hand to the desktop: web and mail

@@ -2,6 +2,21 @@
 
 namespace orvel {
 
+namespace {
+
+const char* ValueName(TemplateKind kind) {
+    switch (kind) {
+        case TemplateKind::Heavy:
+            return config::kHeavyFileValue;
+        case TemplateKind::Complaint:
+            return config::kComplaintFileValue;
+        default:
+            return config::kRejectFileValue;
+    }
+}
+
+}  // namespace
+
 std::string& StoredTemplates::Name(TemplateKind kind) const {
     switch (kind) {
         case TemplateKind::Heavy:
@@ -22,6 +37,9 @@ int StoredTemplates::Selected(TemplateKind kind) const { return Name(kind).empty
 
 std::string StoredTemplates::CurrentName(TemplateKind kind) const { return Name(kind); }
 
-void StoredTemplates::Choose(TemplateKind kind, const std::string& name, int) { Name(kind) = name; }
+void StoredTemplates::Choose(TemplateKind kind, const std::string& name, int) {
+    Name(kind) = name;
+    options_.Changed(ValueName(kind));
+}
 
 }  // namespace orvel

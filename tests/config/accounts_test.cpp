@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "config/password.hpp"
 #include "config_fixture.hpp"
 #include "memory_vault.hpp"
@@ -470,6 +472,35 @@ TEST_F(FormTest, TickingAnEntryWritesTheProfileAtOnce) {
     EXPECT_EQ(f.store->ReadString(f.Key(kProfilesKey), "Never saved"), "010");
     EXPECT_TRUE(book.accounts[1].included);
     EXPECT_FALSE(book.accounts[0].included);
+}
+
+TEST_F(FormTest, ChangesAreAnnouncedByPart) {
+    struct Recorder : AccountsObserver {
+        std::vector<AccountsPart> parts;
+        void AccountsChanged(AccountsPart part) override { parts.push_back(part); }
+        bool Saw(AccountsPart p) const {
+            return std::find(parts.begin(), parts.end(), p) != parts.end();
+        }
+    } rec;
+    book.SetObserver(&rec);
+    book.ShowAccount(2, f.prompt);  // a tab change, nothing edited
+    EXPECT_EQ(rec.parts, (std::vector<AccountsPart>{AccountsPart::Form}));
+
+    rec.parts.clear();
+    book.form.user = "edited";
+    book.SaveShownAccount(2);
+    EXPECT_TRUE(rec.Saw(AccountsPart::Table));
+    EXPECT_TRUE(rec.Saw(AccountsPart::Profiles)) << "the profile entries show the address";
+
+    rec.parts.clear();
+    ASSERT_TRUE(book.TickProfileEntry(1, true, *f.store));
+    EXPECT_TRUE(rec.Saw(AccountsPart::Profiles));
+    EXPECT_TRUE(rec.Saw(AccountsPart::Table)) << "the included flags follow the profile";
+
+    rec.parts.clear();
+    book.SetObserver(nullptr);
+    book.ShowAccount(0, f.prompt);
+    EXPECT_FALSE(rec.Saw(AccountsPart::Form)) << "a detached observer hears nothing";
 }
 
 TEST_F(FormTest, DeleteAndApplyProfiles) {

@@ -75,11 +75,10 @@ std::string Saved(const Options& o) {
     return f.Export();
 }
 
-struct Recorder {
+struct Recorder : OptionsObserver {
     std::vector<std::string> names;
-    void Attach(Options& o) {
-        o.on_value_applied = [this](std::string_view n) { names.emplace_back(n); };
-    }
+    void Attach(Options& o) { o.SetObserver(this); }
+    void OptionChanged(std::string_view n) override { names.emplace_back(n); }
 };
 
 const char* const kMessage =

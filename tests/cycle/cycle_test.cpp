@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cycle/deletion_log.hpp"
+#include "cycle/stored_templates.hpp"
 #include "fakes.hpp"
 #include "support/temp_env.hpp"
 
@@ -70,6 +71,26 @@ TEST(CheckCycle, NextAccountRequestActsOnceThenTheMethodReturns) {
     rig.pop.commands.clear();
     rig->MnsubAccountsClick(1);
     EXPECT_EQ(Visited(rig), (StringList{"pop2"}));
+}
+
+TEST(CheckCycle, OptionsTheCycleChangesAreAnnouncedByValueName) {
+    struct Recorder : config::OptionsObserver {
+        StringList names;
+        void OptionChanged(std::string_view name) override { names.emplace_back(name); }
+    } rec;
+    CycleRig rig;
+    rig.options.SetObserver(&rec);
+    rig->Incremental1Click();
+    rig->Complete1Click();
+    rig->TrackBar1Change(5);
+    rig->SetAutoClose(false);
+    StoredTemplates templates(rig.options);
+    templates.Choose(TemplateKind::Heavy, "Heavy B", 0);
+    rig.options.SetObserver(nullptr);
+    EXPECT_EQ(rec.names, (StringList{"Delivery Method", "Delivery Method", "TimeBar",
+                                     "Delivery Screen Visible", "Heavy File"}));
+    EXPECT_FALSE(rig.options.bouncing.incremental_delivery);
+    EXPECT_EQ(rig.options.bouncing.heavy_file, "Heavy B");
 }
 
 TEST(CheckCycle, NoTickedAccountVisitsNothing) {

@@ -179,8 +179,8 @@ class RecordingDesktop : public CycleDesktop {
     bool hidden = false, trayCycling = false, commandsEnabled = true;
     bool bouncingCenterShown = false;
 
-    void ShowProgress(int kind, const std::string& text) override {
-        progress.emplace_back(kind, text);
+    void ShowProgress(ProgressKind kind, const std::string& text) override {
+        progress.emplace_back(static_cast<int>(kind), text);
     }
     void ShowDeliveryMode(bool inc) override {
         events.push_back(inc ? "mode incremental" : "mode complete");

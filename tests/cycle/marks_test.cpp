@@ -2,7 +2,10 @@
 // viewer's buttons and moving entries between the lists.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fakes.hpp"
+#include "list_recorder.hpp"
 
 namespace orvel {
 namespace {
@@ -20,33 +23,39 @@ struct MarksRig : CycleRig {
             TTavMsg& m = *list.GetItem(list.Count() - 1);
             analysis.Analyze(m, 2);
             const auto k = (*this)->center.Append(&list, &m);
-            (*this)->center.Doendoperation(static_cast<int>(k), list);
+            (*this)->center.Doendoperation(static_cast<int>(k));
         }
     }
     TTavMsg& Msg(int i) { return *list.GetItem(static_cast<std::size_t>(i)); }
     ListModel& Out() { return (*this)->center.lvout; }
     ListModel& In() { return (*this)->center.lvin; }
     Marks& marks() { return (*this)->marks; }
-    void SelectOut(std::initializer_list<int> rows) {
+    // What the window's selection gives the commands.
+    RowSelection selected;
+    void SelectOut(std::initializer_list<std::size_t> rows) {
         (*this)->center.currentView = ListView::Out;
-        for (int r : rows) Out()[static_cast<std::size_t>(r)].selected = true;
+        selected = rows;
     }
 };
 
 TEST(Marks, WithoutACurrentListViewCommandsSayWhyOrDoNothing) {
+    using Command = std::function<void(Marks&, const RowSelection&)>;
     struct Case {
-        void (Marks::*command)();
+        Command command;
         bool warns;
     } cases[] = {
-        {&Marks::Deleteall1Click, true},     {&Marks::Unmarkall1Click, false},
-        {&Marks::Bouncedefault1Click, true}, {&Marks::UnBounceselected1Click, true},
-        {&Marks::tlbtnDelBncClick, true},    {&Marks::tlbtnunbundClick, true},
-        {&Marks::BounceAll, true},           {&Marks::UnbounceAll, true},
+        {&Marks::Deleteall1Click, true},
+        {&Marks::Unmarkall1Click, false},
+        {&Marks::Bouncedefault1Click, true},
+        {&Marks::UnBounceselected1Click, true},
+        {&Marks::tlbtnDelBncClick, true},
+        {&Marks::tlbtnunbundClick, true},
+        {[](Marks& m, const RowSelection&) { m.BounceAll(); }, true},
+        {[](Marks& m, const RowSelection&) { m.UnbounceAll(); }, true},
     };
     for (const auto& c : cases) {
         MarksRig rig;
-        rig.In()[0].selected = true;
-        (rig.marks().*c.command)();
+        c.command(rig.marks(), {0});
         EXPECT_EQ(rig.prompt.Count("message"), c.warns ? 1u : 0u);
         if (c.warns) {
             EXPECT_EQ(rig.prompt.shown[0].text, "Select Message first!");
@@ -59,7 +68,7 @@ TEST(Marks, WithoutACurrentListViewCommandsSayWhyOrDoNothing) {
 TEST(Marks, ListCommandsSetMarksIconsAndCheckBoxesOfSelectedEntries) {
     struct Case {
         const char* name;
-        void (Marks::*command)();
+        void (Marks::*command)(const RowSelection&);
         bool d, b;
         int image;
     } cases[] = {
@@ -71,7 +80,7 @@ TEST(Marks, ListCommandsSetMarksIconsAndCheckBoxesOfSelectedEntries) {
     for (const auto& c : cases) {
         MarksRig rig;
         rig.SelectOut({0, 2});
-        (rig.marks().*c.command)();
+        (rig.marks().*c.command)(rig.selected);
         for (int i : {0, 2}) {
             EXPECT_EQ(rig.Msg(i).CheckforDeletion, c.d) << c.name;
             EXPECT_EQ(rig.Msg(i).Checkforbounce, c.b) << c.name;
@@ -87,12 +96,36 @@ TEST(Marks, ListCommandsSetMarksIconsAndCheckBoxesOfSelectedEntries) {
     }
 }
 
+TEST(Marks, MarksAnnounceEachEntryTheyChange) {
+    MarksRig rig;
+    test::ListRecorder out(rig.Out());
+    test::ListRecorder in(rig.In());
+    rig.SelectOut({2, 0, 7});  // in any order, and a row the list no longer has
+    rig.marks().tlbtnunbundClick(rig.selected);
+    EXPECT_EQ(out.notices, (std::vector<std::string>{"changed 0 check", "changed 0 image",
+                                                     "changed 2 check", "changed 2 image"}));
+    out.notices.clear();
+    rig.marks().tbtnviewdelClick(1, ViewerButton::DnB);  // entry 1 is row 1 of lvout
+    rig.marks().tlbtnbounceClick(4);                     // entry 4 is row 1 of lvin
+    EXPECT_EQ(out.notices, (std::vector<std::string>{"changed 1 image"})) << "D was already set";
+    EXPECT_EQ(in.notices, (std::vector<std::string>{"changed 1 image"}));
+
+    out.notices.clear();
+    in.notices.clear();
+    rig.marks().lvoutDragDrop(ListView::Out, ListView::In, {1});
+    EXPECT_EQ(out.notices, (std::vector<std::string>{"about to remove 1", "removed 1"}));
+    EXPECT_EQ(in.notices, (std::vector<std::string>{"about to insert 2", "inserted 2"}));
+    ASSERT_EQ(in.inserted.size(), 1u);
+    EXPECT_EQ(in.inserted[0].caption, "1");
+    EXPECT_FALSE(in.inserted[0].checked) << "the flipped mark shows when the row appears";
+}
+
 TEST(Marks, NoDBAfterDnBClearsBothMarksAndTheTemplate) {
     MarksRig rig;
     rig.SelectOut({0, 1, 2});
-    rig.marks().tlbtnDelBncClick();
+    rig.marks().tlbtnDelBncClick(rig.selected);
     for (int i : {0, 1, 2}) EXPECT_EQ(rig.Out()[static_cast<std::size_t>(i)].image, 2);
-    rig.marks().tlbtnunbundClick();
+    rig.marks().tlbtnunbundClick(rig.selected);
     for (int i : {0, 1, 2}) {
         EXPECT_EQ(rig.Out()[static_cast<std::size_t>(i)].image, 1);
         EXPECT_FALSE(rig.Out()[static_cast<std::size_t>(i)].checked);
@@ -124,7 +157,7 @@ TEST(Marks, TemplateMenusSkipEmptyNamesAndChoosingOneMakesItCurrent) {
     EXPECT_EQ(menus.heavy.items[1].caption, "Heavy C");
     EXPECT_TRUE(menus.complaint.items.empty());
 
-    rig.marks().bouncemenu(TemplateKind::Heavy, 1);
+    rig.marks().bouncemenu(TemplateKind::Heavy, 1, rig.selected);
     EXPECT_EQ(rig.templates.kinds[1].name, "Heavy C");
     EXPECT_EQ(rig.templates.kinds[1].selected, 2) << "the place of the name in the selector";
     EXPECT_TRUE(rig.Msg(2).Checkforbounce);
@@ -178,7 +211,7 @@ TEST(Marks, DraggingFlipsTheDeletionMark) {
     MarksRig rig;
     rig.Msg(2).Checkforbounce = true;
     rig.SelectOut({0, 2});
-    rig.marks().lvoutDragDrop(ListView::Out, ListView::In);
+    rig.marks().lvoutDragDrop(ListView::Out, ListView::In, rig.selected);
     ASSERT_EQ(rig.Out().Count(), 1u);
     ASSERT_EQ(rig.In().Count(), 4u);
     // From the last selected to the first: entry 2, then entry 0.
@@ -195,7 +228,7 @@ TEST(Marks, DraggingFlipsTheDeletionMark) {
     // Onto its own list: to the end, and the mark flips as well.
     MarksRig same;
     same.SelectOut({0});
-    same.marks().lvoutDragDrop(ListView::Out, ListView::Out);
+    same.marks().lvoutDragDrop(ListView::Out, ListView::Out, same.selected);
     EXPECT_EQ(same.Out()[2].caption, "0");
     EXPECT_FALSE(same.Msg(0).CheckforDeletion);
     EXPECT_FALSE(same.Out()[2].checked);

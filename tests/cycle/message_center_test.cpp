@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.hpp"
+#include "list_recorder.hpp"
 
 namespace orvel {
 namespace {
@@ -17,7 +18,7 @@ void File(CycleRig& rig, TTavMsgList& list, std::unique_ptr<TTavMsg> m) {
     added.AccountAddress = list.AccountAddress;
     rig.analysis.Analyze(added, 2);
     const std::size_t k = rig->center.Append(&list, &added);
-    rig->center.Doendoperation(static_cast<int>(k), list);
+    rig->center.Doendoperation(static_cast<int>(k));
 }
 
 TEST(MessageCenter, EntryLandsByVerdictWithCheckBoxImageAndSubItems) {
@@ -115,7 +116,7 @@ TEST(MessageCenter, FormHideProtectsKeptSendersAndMarksTheRest) {
     File(rig, list, MakeMessage("[35] keep", 2000, "friend@example.org"));
     File(rig, list, MakeMessage("[40] drop", 2000, "stranger@example.org"));
     ASSERT_EQ(rig->center.interact.Count(), 2u);
-    rig->center.interact[0].checked = true;
+    rig->center.interact.SetChecked(0, true);
     rig->center.FormHide();
     EXPECT_EQ(rig.analysis.protectedSenders, (StringList{"friend@example.org"}));
     EXPECT_FALSE(list.GetItem(0)->CheckforDeletion);
@@ -158,6 +159,48 @@ TEST(MessageCenter, UnsubscribeAsksPerLinkOpensOnlyWebAndMailLinksAndCopiesEvery
         EXPECT_EQ(r2.prompt.Count(), 0u) << variant;
         EXPECT_TRUE(r2.desktop.clipboard.empty());
     }
+}
+
+TEST(MessageCenter, EntriesAreWholeAndAnnouncedBeforeTheUnsubscribeQuestion) {
+    CycleRig rig;
+    rig.accounts.AddAccount("pop1");
+    rig.options.filter_options.SetTicked(5, true);  // "Please ask me": the interactive list too
+    rig.analysis.newsletters = {"[90] weekly offer"};
+    test::ListRecorder out(rig->center.lvout);
+    test::ListRecorder ask(rig->center.interact);
+    const auto questions = [&] {
+        return " (questions " + std::to_string(rig.prompt.Count()) + ")";
+    };
+    out.context = ask.context = questions;
+    rig.prompt.answers = {Answer::Yes};
+    TTavMsgList list;
+    auto m = MakeMessage("[90] weekly offer");
+    m->Unsubstrings.Add("http://a.example/unsub");
+    File(rig, list, std::move(m));
+
+    ASSERT_EQ(rig.prompt.Count("yesno"), 1u);
+    EXPECT_EQ(out.notices, (std::vector<std::string>{"about to insert 0 (questions 0)",
+                                                     "inserted 0 (questions 0)"}));
+    EXPECT_EQ(ask.notices, (std::vector<std::string>{"about to insert 0 (questions 0)",
+                                                     "inserted 0 (questions 0)"}));
+    ASSERT_EQ(out.inserted.size(), 1u);
+    EXPECT_EQ(out.inserted[0].caption, "0");
+    EXPECT_TRUE(out.inserted[0].checked);
+    EXPECT_EQ(out.inserted[0].image, 0);
+    EXPECT_EQ(out.inserted[0].SubItem(2), "[90] weekly offer");
+    EXPECT_EQ(ask.inserted[0].caption, "[90] weekly offer");
+    EXPECT_EQ(rig.desktop.opened, (StringList{"http://a.example/unsub"}));
+}
+
+TEST(MessageCenter, FormHideAnnouncesTheEntriesItMarks) {
+    CycleRig rig;
+    rig.options.filter_options.SetTicked(5, true);
+    TTavMsgList list;
+    File(rig, list, MakeMessage("[10] fine"));
+    File(rig, list, MakeMessage("[40] doubtful"));
+    test::ListRecorder out(rig->center.lvout);
+    rig->center.FormHide();
+    EXPECT_EQ(out.notices, (std::vector<std::string>{"changed 0 image"}));
 }
 
 TEST(MessageCenter, UnsubscribeOpensAcceptedLinks) {

@@ -31,7 +31,7 @@ struct VerdictRig {
         m->Reason = "<";
         list.Add(std::move(m));
         const auto k = center.Append(&list, list.GetItem(list.Count() - 1));
-        center.Doendoperation(static_cast<int>(k), list);
+        center.Doendoperation(static_cast<int>(k));
         const ListModel& target = center.lvout.Count() ? center.lvout : center.lvin;
         return target[target.Count() - 1];
     }
@@ -115,7 +115,7 @@ TEST(Verdict, CommentFollowsTheDisplaySetting) {
         m->Reason = "<-Mark";
         rig.list.Add(std::move(m));
         rig.center.Append(&rig.list, rig.list.GetItem(0));
-        rig.center.Doendoperation(0, rig.list);
+        rig.center.Doendoperation(0);
         EXPECT_EQ(rig.center.lvout[0].SubItem(1), expected[setting]);
     }
 }
