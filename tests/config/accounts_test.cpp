@@ -492,6 +492,7 @@ TEST_F(FormTest, ChangesAreAnnouncedByPart) {
     EXPECT_TRUE(rec.Saw(AccountsPart::Table));
     EXPECT_TRUE(rec.Saw(AccountsPart::Profiles)) << "the profile entries show the address";
 
+    book.InterpretProfileSeq("000");
     rec.parts.clear();
     ASSERT_TRUE(book.TickProfileEntry(1, true, *f.store));
     EXPECT_TRUE(rec.Saw(AccountsPart::Profiles));
