@@ -176,9 +176,7 @@ TEST(UrlToOpen, Table) {
         {"file:///etc/passwd", std::nullopt},
         {"javascript:alert(1)", std::nullopt},
         {"http://x.com/a b", std::nullopt},
-        {"http://x.com/\x01"
-         "a",
-         std::nullopt},
+        {"http://x.com/\001a", std::nullopt},
         {"<http://a.example/u>, <mailto:b@c.d>", std::nullopt},
         {"", std::nullopt},
     };
