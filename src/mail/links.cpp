@@ -15,6 +15,19 @@ bool EndsLink(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '"' || c == '\'' || c == ')' || c == '>';
 }
 
+// Where a written link ends: where the scan ends one, and also at any other
+// control character (a CR before the line break, a NUL) and at "<", which
+// in HTML starts the next tag.
+bool EndsWrittenLink(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return EndsLink(c) || byte < 0x20 || byte == 0x7F || c == '<';
+}
+
+// Punctuation that closes the sentence a link stands in, not the link.
+bool EndsSentence(char c) {
+    return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?';
+}
+
 // A normalised link is already lower case.
 bool IsPicture(std::string_view normalized) {
     for (const char* ext : {".gif", ".ico", ".jpg", ".css", ".png"})
@@ -22,23 +35,45 @@ bool IsPicture(std::string_view normalized) {
     return false;
 }
 
-// Adds a batch to a sorted list that ignores duplicates, with the result of
-// adding its entries one after another: an entry already there, or seen
-// earlier in the batch, wins over a later equal one. The merged list is
-// rebuilt in order, and adding in order only ever appends.
-void AddAll(SortedStringList& list, StringList batch) {
+bool LessNoCase(const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; }
+bool SameNoCase(const std::string& a, const std::string& b) { return CompareNoCase(a, b) == 0; }
+
+// Adds a batch of normalised links to a sorted list that ignores duplicates,
+// with the result of adding its entries one after another: an entry already
+// there, or seen earlier in the batch, wins over a later equal one, and so
+// does its written text. The merged list is rebuilt in order, and adding in
+// order only ever appends.
+void AddAll(SortedStringList& list, WrittenLinks& written, std::vector<LinkScan::Found> batch) {
     if (batch.empty()) return;
-    auto less = [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; };
-    auto same = [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) == 0; };
-    std::stable_sort(batch.begin(), batch.end(), less);
-    batch.erase(std::unique(batch.begin(), batch.end(), same), batch.end());
+    auto byLink = [](const LinkScan::Found& a, const LinkScan::Found& b) {
+        return LessNoCase(a.first, b.first);
+    };
+    auto sameLink = [](const LinkScan::Found& a, const LinkScan::Found& b) {
+        return SameNoCase(a.first, b.first);
+    };
+    std::stable_sort(batch.begin(), batch.end(), byLink);
+    batch.erase(std::unique(batch.begin(), batch.end(), sameLink), batch.end());
+    StringList links;
+    links.reserve(batch.size());
+    for (LinkScan::Found& found : batch) {
+        written.Remember(found.first, found.second);
+        links.push_back(std::move(found.first));
+    }
     StringList merged;
-    merged.reserve(list.Count() + batch.size());
-    std::merge(list.begin(), list.end(), batch.begin(), batch.end(), std::back_inserter(merged),
-               less);
-    merged.erase(std::unique(merged.begin(), merged.end(), same), merged.end());
+    merged.reserve(list.Count() + links.size());
+    std::merge(list.begin(), list.end(), links.begin(), links.end(), std::back_inserter(merged),
+               LessNoCase);
+    merged.erase(std::unique(merged.begin(), merged.end(), SameNoCase), merged.end());
     list.Clear();
     for (const std::string& entry : merged) list.Add(entry);
+}
+
+StringList WrittenOf(const SortedStringList& list, const WrittenLinks& written) {
+    StringList out;
+    out.reserve(list.Count());
+    for (const std::string& entry : list)
+        if (const std::string* text = written.Find(entry)) out.push_back(*text);
+    return out;
 }
 
 }  // namespace
@@ -63,6 +98,60 @@ bool IsUnsubscribeLink(std::string_view normalized) {
     return false;
 }
 
+std::string WrittenLinkAt(std::string_view text, std::size_t start) {
+    if (start > text.size()) return {};
+    // The part the scan looked for ("www." or "mailto:") is never cut off.
+    std::size_t keep = StartsWithNoCase(text.substr(start), "mailto:") ? 7 : 4;
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (start >= scheme.size() &&
+            EqualsNoCase(text.substr(start - scheme.size(), scheme.size()), scheme)) {
+            start -= scheme.size();
+            keep += scheme.size();
+            break;
+        }
+    }
+    std::size_t end = start;
+    while (end < text.size() && !EndsWrittenLink(text[end])) ++end;
+    while (end > start + keep && EndsSentence(text[end - 1])) --end;
+    return std::string(text.substr(start, end - start));
+}
+
+void WrittenLinks::Remember(std::string_view entry, std::string_view written) {
+    written_.try_emplace(LowerCase(entry), written);
+}
+
+const std::string* WrittenLinks::Find(std::string_view entry) const {
+    const auto it = written_.find(LowerCase(entry));
+    return it == written_.end() ? nullptr : &it->second;
+}
+
+StringList WrittenHtmlLinks(const TTavMsg& msg) {
+    return WrittenOf(msg.HTMLlinks, msg.HTMLlinksWritten);
+}
+
+StringList WrittenUnsubscribeLinks(const TTavMsg& msg) {
+    return WrittenOf(msg.Unsubstrings, msg.UnsubstringsWritten);
+}
+
+std::optional<std::string> UrlToOpen(std::string_view written) {
+    std::string_view link = TrimView(written);
+    if (link.size() >= 2 && link.front() == '<' && link.back() == '>')
+        link = TrimView(link.substr(1, link.size() - 2));
+    for (char c : link) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F) return std::nullopt;
+    }
+    for (std::string_view scheme : {"http://", "https://", "mailto:"})
+        if (StartsWithNoCase(link, scheme) && link.size() > scheme.size()) return std::string(link);
+    if (StartsWithNoCase(link, "www.") && link.size() > 4) return "http://" + std::string(link);
+    return std::nullopt;
+}
+
+void AddWrittenUnsubscribe(TTavMsg& msg, std::string_view text) {
+    msg.Unsubstrings.Add(text);
+    msg.UnsubstringsWritten.Remember(text, text);
+}
+
 void CollectLinks(TTavMsg& msg, std::string_view text) {
     LinkScan scan(msg);
     scan.Scan(text);
@@ -73,14 +162,15 @@ void LinkScan::Scan(std::string_view text) {
     std::string work(text);
     work += ' ';  // guarantees that every link meets a stop character
 
-    auto keep = [this](std::string link) {
-        if (IsUnsubscribeLink(link)) unsubscribe_.push_back(link);
-        links_.push_back(std::move(link));
+    auto keep = [this](std::string link, std::string written) {
+        if (IsUnsubscribeLink(link)) unsubscribe_.emplace_back(link, written);
+        links_.emplace_back(std::move(link), std::move(written));
     };
 
     // "www." links: counted, pictures told apart from pages.
     for (std::size_t at = work.find("www."); at != std::string::npos; at = work.find("www.", at)) {
         Add16(msg_.NbTotalLinks, 1);
+        const std::size_t start = at;
         std::size_t end = at + 1;
         while (end < work.size() && !EndsLink(work[end])) ++end;
         std::string link = NormalizeLink(std::string_view(work).substr(at, end - at));
@@ -89,7 +179,7 @@ void LinkScan::Scan(std::string_view text) {
             Add16(msg_.NbPictures, 1);
             continue;
         }
-        keep(std::move(link));
+        keep(std::move(link), WrittenLinkAt(work, start));
         Add16(msg_.NbLegitlinks, 1);
     }
 
@@ -101,13 +191,13 @@ void LinkScan::Scan(std::string_view text) {
         std::string_view link = std::string_view(work).substr(at, end - at);
         link = link.substr(0, link.find('\r'));
         link = link.substr(0, link.find('\0'));
-        keep(NormalizeLink(link));
+        keep(NormalizeLink(link), WrittenLinkAt(work, at));
     }
 }
 
 void LinkScan::Finish() {
-    AddAll(msg_.HTMLlinks, std::move(links_));
-    AddAll(msg_.Unsubstrings, std::move(unsubscribe_));
+    AddAll(msg_.HTMLlinks, msg_.HTMLlinksWritten, std::move(links_));
+    AddAll(msg_.Unsubstrings, msg_.UnsubstringsWritten, std::move(unsubscribe_));
     links_.clear();
     unsubscribe_.clear();
 }

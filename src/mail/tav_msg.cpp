@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "mail/headers.hpp"
+#include "mail/links.hpp"
 #include "mail/mime.hpp"
 
 namespace orvel {
@@ -61,9 +62,9 @@ void TTavMsg::ParseHeaders() {
     if (auto v = value("X-MAILER:")) XMailer = *v;
     if (auto v = value("X-MAILMAN-")) XMailer += *v;
     if (auto v = value("SUBJECT:")) Subject = DecodeEncodedWords(*v);
-    if (auto v = value("X-List-Unsubscribe:")) Unsubstrings.Add(*v);
-    if (auto v = value("X-Info-1")) Unsubstrings.Add(*v);
-    if (auto v = value("X-Info-2")) Unsubstrings.Add(*v);
+    if (auto v = value("X-List-Unsubscribe:")) AddWrittenUnsubscribe(*this, *v);
+    if (auto v = value("X-Info-1")) AddWrittenUnsubscribe(*this, *v);
+    if (auto v = value("X-Info-2")) AddWrittenUnsubscribe(*this, *v);
     if (auto v = value("Precedence:")) Precedence = *v;
     auto ct = value("CONTENT-TYPE:");
     ContentType = ct ? UpperCase(*ct) : "TEXT/PLAIN";

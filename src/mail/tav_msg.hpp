@@ -15,13 +15,14 @@
 #include "common/sorted_list.hpp"
 #include "common/text.hpp"
 #include "mail/attached_file.hpp"
+#include "mail/links.hpp"
 
 namespace orvel {
 
 class Prompt;
 
 class TTavMsg {
-public:
+  public:
     // `prompt` shows the decoder's "Parsing failed" message; null shows nothing.
     explicit TTavMsg(Prompt* prompt = nullptr) : prompt_(prompt) {}
 
@@ -42,7 +43,10 @@ public:
     std::string BCC;
     std::string Date;
     std::string Subject;
+    // Unsubscribe links and header values; normalised links are beside
+    // the text the message wrote (see mail/links.hpp).
     SortedStringList Unsubstrings;
+    WrittenLinks UnsubstringsWritten;
     StringList SLForbiddenInternetCodes;
     std::string Bouncecategory;
     StringList Text;
@@ -52,7 +56,9 @@ public:
     std::string ContentTransferEncoding;
     StringList Headers;
     std::string CharSet;
+    // Normalised links, for the analysis; what the message wrote is beside.
     SortedStringList HTMLlinks;
+    WrittenLinks HTMLlinksWritten;
     SortedStringList BadWords;
     StringList Bouncelines;
     int32_t Size = 0;
@@ -85,7 +91,7 @@ public:
 
     Prompt* GetPrompt() const { return prompt_; }
 
-private:
+  private:
     Prompt* prompt_;
 };
 
@@ -96,7 +102,7 @@ int32_t CountRecipients(const std::string& text);
 
 // Owns its records. A record marked Known is never added.
 class TTavMsgList {
-public:
+  public:
     std::string AccountAddress;
 
     TTavMsg* GetItem(std::size_t index) const { return items_[index].get(); }
@@ -108,7 +114,7 @@ public:
     int Remove(const TTavMsg* message);
     void Clear();
 
-private:
+  private:
     std::vector<std::unique_ptr<TTavMsg>> items_;
 };
 

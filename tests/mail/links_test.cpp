@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "mail/tav_msg.hpp"
@@ -104,6 +105,82 @@ TEST(CollectLinks, ListsEndAsIfEachLinkWereAddedInTurn) {
     scan.Finish();
     EXPECT_EQ(scanned.HTMLlinks.Lines(), expected.Lines());
     EXPECT_EQ(scanned.NbTotalLinks, 3000);
+}
+
+// Each link keeps what the message wrote beside its normalised form, and
+// only the written text is offered for opening.
+TEST(CollectLinks, KeepsTheWrittenLinkBesideTheNormalisedOne) {
+    const struct {
+        const char* text;
+        const char* normalized;
+        const char* written;
+    } cases[] = {
+        {"href=\"http://www.Shop.com/Unsub1.html?e=5&id=77\">", "www.shop.com/unsub.html?eid",
+         "http://www.Shop.com/Unsub1.html?e=5&id=77"},
+        {"HTTPS://www.x.com/optout?u=9-8", "www.x.com/optout?u", "HTTPS://www.x.com/optout?u=9-8"},
+        {"see www.shop-24.com/a%20b.", "www.shop.com/ab.", "www.shop-24.com/a%20b"},
+        {"www.eol.com/x1\r\nnext", "www.eol.com/x", "www.eol.com/x1"},
+        {"www.tag.com/p2<br>more", "www.tag.com/pbr", "www.tag.com/p2"},
+        {"<a href=\"mailto:Remove-1@x.com\">Unsubscribe</a>", "mailto:remove@x.comunsubscribe/a",
+         "mailto:Remove-1@x.com"},
+        {"mailto:", "mailto:", "mailto:"},
+        {"write to www.", "www.", "www."},
+    };
+    for (const auto& c : cases) {
+        TTavMsg m;
+        CollectLinks(m, c.text);
+        ASSERT_EQ(m.HTMLlinks.Lines(), StringList{c.normalized}) << c.text;
+        EXPECT_EQ(WrittenHtmlLinks(m), StringList{c.written}) << c.text;
+        if (IsUnsubscribeLink(c.normalized))
+            EXPECT_EQ(WrittenUnsubscribeLinks(m), StringList{c.written}) << c.text;
+    }
+}
+
+TEST(CollectLinks, FirstWrittenTextStaysAsTheFirstEntryDoes) {
+    TTavMsg m;
+    // Both normalise to "www.a.com/unsub?id"; the list keeps one entry, and
+    // its written text is the one seen first, over scans and within one.
+    CollectLinks(m, "www.a.com/unsub?id=1 www.A.com/unsub?id=2");
+    CollectLinks(m, "www.a.com/unsub?id=3");
+    EXPECT_EQ(m.HTMLlinks.Count(), 1u);
+    EXPECT_EQ(WrittenHtmlLinks(m), StringList{"www.a.com/unsub?id=1"});
+    EXPECT_EQ(WrittenUnsubscribeLinks(m), StringList{"www.a.com/unsub?id=1"});
+}
+
+TEST(CollectLinks, HeaderUnsubscribeValuesAreTheirOwnWrittenText) {
+    TTavMsg m;
+    m.SetRawMail(
+        StringList{"From: a@b.c", "X-List-Unsubscribe: <http://l.example/u?id=4>", "", "text"});
+    CollectLinks(m, "Leave: www.l.example/unsub?id=5");
+    EXPECT_EQ(WrittenUnsubscribeLinks(m),
+              (StringList{"<http://l.example/u?id=4>", "www.l.example/unsub?id=5"}));
+    EXPECT_EQ(m.Unsubstrings.Lines(),
+              (StringList{"<http://l.example/u?id=4>", "www.l.example/unsub?id"}));
+    // An entry put in without a written text has nothing to open.
+    m.HTMLlinks.Add("www.typed.example");
+    EXPECT_EQ(m.HTMLlinksWritten.Find("www.typed.example"), nullptr);
+}
+
+TEST(UrlToOpen, Table) {
+    const struct {
+        const char* written;
+        std::optional<std::string> url;
+    } cases[] = {
+        {"http://www.x.com/u?id=1", "http://www.x.com/u?id=1"},
+        {"HTTPS://www.x.com/u", "HTTPS://www.x.com/u"},
+        {"www.x.com/u?id=1", "http://www.x.com/u?id=1"},
+        {"mailto:leave@x.com?subject=remove", "mailto:leave@x.com?subject=remove"},
+        {" <http://l.example/u?id=4> ", "http://l.example/u?id=4"},
+        {"mailto:", std::nullopt},
+        {"www.", std::nullopt},
+        {"file:///etc/passwd", std::nullopt},
+        {"javascript:alert(1)", std::nullopt},
+        {"http://x.com/a b", std::nullopt},
+        {"http://x.com/\001a", std::nullopt},
+        {"<http://a.example/u>, <mailto:b@c.d>", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UrlToOpen(c.written), c.url) << c.written;
 }
 
 TEST(CollectLinks, CountersStopAtTheirLimit) {
