@@ -1,5 +1,7 @@
 #include "cycle/message_center.hpp"
 
+#include "mail/links.hpp"
+
 #include <charconv>
 
 namespace orvel {
@@ -129,17 +131,13 @@ void MessageCenter::Unsubscribe(const TTavMsg& m) {
     const config::BouncingValues& b = options_.bouncing;
     if (!b.automatic_unsubscribing || !b.unsubscribing_with_permission) return;
     if (!m.CheckforDeletion || m.Unsubstrings.Empty()) return;
-    for (const std::string& link : m.Unsubstrings) {
-        if (prompt_.AskYesNo("Unsubscribe with following link?\r" + link) && IsOpenableLink(link))
-            desktop_.OpenUrl(link);
+    // The user is asked about, and only ever taken to, what the message
+    // wrote: the normalised form the analysis compares may point elsewhere.
+    for (const std::string& link : WrittenUnsubscribeLinks(m)) {
+        if (prompt_.AskYesNo("Unsubscribe with following link?\r" + link))
+            if (const std::optional<std::string> url = UrlToOpen(link)) desktop_.OpenUrl(*url);
         if (b.auto_copy_to_clipboard) desktop_.SetClipboard(accounts_.Shown().fullAddress);
     }
-}
-
-bool IsOpenableLink(const std::string& link) {
-    const std::string_view l = TrimView(link);
-    return StartsWithNoCase(l, "http://") || StartsWithNoCase(l, "https://") ||
-           StartsWithNoCase(l, "mailto:");
 }
 
 void MessageCenter::CountHeaders() {

@@ -94,8 +94,4 @@ class MessageCenter {
     ListRow EntryRow(int index, const TTavMsg& m, const std::string& comment);
 };
 
-// True for links the unsubscribe step may hand to the desktop: web and mail
-// addresses only, never local files or programs.
-bool IsOpenableLink(const std::string& link);
-
 }  // namespace orvel

@@ -4,6 +4,7 @@
 
 #include "fakes.hpp"
 #include "list_recorder.hpp"
+#include "mail/links.hpp"
 
 namespace orvel {
 namespace {
@@ -136,9 +137,9 @@ TEST(MessageCenter, UnsubscribeAsksPerLinkOpensOnlyWebAndMailLinksAndCopiesEvery
     rig.prompt.answers = {Answer::Yes, Answer::No, Answer::Yes};
     TTavMsgList list;
     auto m = MakeMessage("[90] offer");
-    m->Unsubstrings.Add("http://a.example/unsub");
-    m->Unsubstrings.Add("http://b.example/unsub");
-    m->Unsubstrings.Add("file:///etc/unsub.desktop");
+    AddWrittenUnsubscribe(*m, "http://a.example/unsub");
+    AddWrittenUnsubscribe(*m, "http://b.example/unsub");
+    AddWrittenUnsubscribe(*m, "file:///etc/unsub.desktop");
     File(rig, list, std::move(m));
     ASSERT_EQ(rig.prompt.Count("yesno"), 3u);
     EXPECT_EQ(rig.prompt.shown[0].text,
@@ -154,7 +155,7 @@ TEST(MessageCenter, UnsubscribeAsksPerLinkOpensOnlyWebAndMailLinksAndCopiesEvery
         r2.options.bouncing.unsubscribing_with_permission = variant == 1 ? false : true;
         TTavMsgList l2;
         auto n = MakeMessage(variant == 0 ? "[40] offer" : "[90] offer");
-        n->Unsubstrings.Add("http://a.example/unsub");
+        AddWrittenUnsubscribe(*n, "http://a.example/unsub");
         File(r2, l2, std::move(n));
         EXPECT_EQ(r2.prompt.Count(), 0u) << variant;
         EXPECT_TRUE(r2.desktop.clipboard.empty());
@@ -175,7 +176,7 @@ TEST(MessageCenter, EntriesAreWholeAndAnnouncedBeforeTheUnsubscribeQuestion) {
     rig.prompt.answers = {Answer::Yes};
     TTavMsgList list;
     auto m = MakeMessage("[90] weekly offer");
-    m->Unsubstrings.Add("http://a.example/unsub");
+    AddWrittenUnsubscribe(*m, "http://a.example/unsub");
     File(rig, list, std::move(m));
 
     ASSERT_EQ(rig.prompt.Count("yesno"), 1u);
@@ -208,8 +209,8 @@ TEST(MessageCenter, UnsubscribeOpensAcceptedLinks) {
     rig.prompt.answers = {Answer::No, Answer::Yes};
     TTavMsgList list;
     auto m = MakeMessage("[90] offer");
-    m->Unsubstrings.Add("http://a.example/unsub");
-    m->Unsubstrings.Add("HTTPS://b.example/unsub");
+    AddWrittenUnsubscribe(*m, "http://a.example/unsub");
+    AddWrittenUnsubscribe(*m, "HTTPS://b.example/unsub");
     File(rig, list, std::move(m));
     EXPECT_EQ(rig.desktop.opened, (StringList{"HTTPS://b.example/unsub"}));
     EXPECT_EQ(rig.desktop.clipboard.size(), 2u);
