@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "analysis/analyze.hpp"
-#include "analysis/lists_adapter.hpp"
 #include "analysis/message_file.hpp"
 #include "analysis/verdict.hpp"
+#include "analysis_inputs/lists_adapter.hpp"
 #include "config/options.hpp"
 #include "lists/lists.hpp"
 #include "platform/paths.hpp"

@@ -3,7 +3,7 @@
 //
 // The options pages are the only live copy of the settings; the check takes
 // this snapshot of exactly the values the rules read, right before each
-// message (SettingsFromOptions in options_adapter.hpp fills it from the options
+// message (SettingsFromOptions in analysis_inputs/options_adapter.hpp fills it from the options
 // model). Tests build it directly.
 #pragma once
 
@@ -11,11 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/surveillance_level.hpp"
 #include "common/text.hpp"
 
 namespace orvel {
-
-enum class SurveillanceLevel { High = 0, Medium = 1, Low = 2 };
 
 struct AnalysisSettings {
     // Item texts of the ticked topic filters ("Adult/Erotic", ...).

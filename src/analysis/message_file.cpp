@@ -1,6 +1,5 @@
 #include "analysis/message_file.hpp"
 
-#include "config/options.hpp"
 #include "mail/top_lines.hpp"
 
 namespace orvel {
@@ -20,15 +19,16 @@ FetchedMessage FetchLikeTop(std::string_view text, std::size_t body_lines) {
     return out;
 }
 
-std::size_t TopLinesForLevel(int level) {
+std::size_t TopLinesForLevel(SurveillanceLevel level) {
     switch (level) {
-        case config::kLevelMedium:
+        case SurveillanceLevel::Medium:
             return 32;
-        case config::kLevelLow:
+        case SurveillanceLevel::Low:
             return 4;
-        default:
-            return 128;
+        case SurveillanceLevel::High:
+            break;
     }
+    return 128;
 }
 
 }  // namespace orvel

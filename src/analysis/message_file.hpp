@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/surveillance_level.hpp"
 #include "common/text.hpp"
 
 namespace orvel {
@@ -18,6 +19,6 @@ struct FetchedMessage {
 // `text` is the whole file; its lines end with CR LF, LF or CR.
 FetchedMessage FetchLikeTop(std::string_view text, std::size_t body_lines);
 // Body lines fetched at a surveillance level: High 128, Medium 32, Low 4.
-std::size_t TopLinesForLevel(int level);
+std::size_t TopLinesForLevel(SurveillanceLevel level);
 
 }  // namespace orvel

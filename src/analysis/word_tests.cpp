@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/integer.hpp"
 #include "common/text.hpp"
 #include "mail/score16.hpp"
 
@@ -185,7 +186,9 @@ std::string DensityText(double density) {
         std::string mantissa = s.substr(0, e);
         while (mantissa.back() == '0') mantissa.pop_back();
         if (mantissa.back() == '.') mantissa.pop_back();
-        const int exponent = std::stoi(s.substr(e + 1));
+        const int exponent =
+            ParseInteger<int>(std::string_view(s).substr(e + 1), {.minus = true, .plus = true})
+                .value_or(0);
         text = mantissa + "E" + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
     }
     const lconv* lc = std::localeconv();

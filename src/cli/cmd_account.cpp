@@ -13,7 +13,6 @@
 // into the store; they are read from the terminal without echo or from
 // standard input, never from the command line.
 #include <algorithm>
-#include <charconv>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -21,6 +20,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/password_input.hpp"
+#include "common/integer.hpp"
 #include "common/text.hpp"
 #include "config/accounts.hpp"
 #include "config/check_list.hpp"
@@ -177,10 +177,8 @@ std::string ParseChanges(const std::vector<std::string>& a, std::size_t from, Ch
 }
 
 std::optional<int> SlotNumber(const std::string& word) {
-    int n = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), n);
-    if (ec != std::errc() || end != word.data() + word.size() || n < 1 || n > config::kAccountSlots)
-        return std::nullopt;
+    const std::optional<int> n = ParseInteger<int>(word);
+    if (!n || *n < 1 || *n > config::kAccountSlots) return std::nullopt;
     return n;
 }
 

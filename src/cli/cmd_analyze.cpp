@@ -9,7 +9,6 @@
 // object per file is printed on its own line.
 
 #include <algorithm>
-#include <charconv>
 #include <iostream>
 #include <iterator>
 #include <limits>
@@ -17,12 +16,13 @@
 #include <optional>
 
 #include "analysis/analyze.hpp"
-#include "analysis/lists_adapter.hpp"
 #include "analysis/message_file.hpp"
-#include "analysis/options_adapter.hpp"
 #include "analysis/verdict.hpp"
+#include "analysis_inputs/lists_adapter.hpp"
+#include "analysis_inputs/options_adapter.hpp"
 #include "cli/commands.hpp"
 #include "cli/json_text.hpp"
+#include "common/integer.hpp"
 #include "config/options_io.hpp"
 #include "lists/lists.hpp"
 #include "platform/paths.hpp"
@@ -72,11 +72,8 @@ std::string ParseArguments(const std::vector<std::string>& args, Arguments& out)
         } else if (a == "--lines") {
             if (!has_value) return "--lines needs a value";
             const std::string& v = args[++i];
-            std::size_t n = 0;
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (ec != std::errc() || end != v.data() + v.size())
-                return "bad line count '" + v + "'";
-            out.lines = n;
+            out.lines = ParseInteger<std::size_t>(v, {.minus = false});
+            if (!out.lines) return "bad line count '" + v + "'";
         } else if (a == "--account") {
             if (!has_value) return "--account needs a value";
             out.account = args[++i];
@@ -167,8 +164,7 @@ int RunAnalyze(const std::vector<std::string>& args) {
 
     AnalysisSettings settings = SettingsFromOptions(options);
     if (a.level) settings.level = *a.level;
-    const std::size_t body_lines =
-        a.lines.value_or(TopLinesForLevel(static_cast<int>(settings.level)));
+    const std::size_t body_lines = a.lines.value_or(TopLinesForLevel(settings.level));
     const ReferenceLists reference = ReferenceFromLists(lists);
     ForbiddenWordsCache forbidden_cache;
     const AnalysisContext ctx{settings, PersonalFromLists(lists), reference, &forbidden_cache};

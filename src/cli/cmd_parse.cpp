@@ -1,12 +1,12 @@
 // orvel-check parse: shows what the message record makes of message files,
 // one JSON object per line and file, so that parsing can be checked (and
 // diffed) without a mailbox.
-#include <charconv>
 #include <iostream>
 #include <optional>
 
 #include "cli/commands.hpp"
 #include "cli/json_text.hpp"
+#include "common/integer.hpp"
 #include "mail/tav_msg.hpp"
 #include "mail/top_lines.hpp"
 #include "platform/safe_file.hpp"
@@ -65,11 +65,8 @@ int RunParse(const std::vector<std::string>& args) {
         if (a == "--lines") {
             if (i + 1 >= args.size()) return Usage("--lines needs a value");
             const std::string& v = args[++i];
-            std::size_t n = 0;
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (v.empty() || ec != std::errc() || end != v.data() + v.size())
-                return Usage("bad line count '" + v + "'");
-            lines = n;
+            lines = ParseInteger<std::size_t>(v, {.minus = false});
+            if (!lines) return Usage("bad line count '" + v + "'");
         } else if (a == "--") {
             files.insert(files.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;

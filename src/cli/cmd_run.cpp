@@ -16,7 +16,6 @@
 // Exit status: 0 when every queued account was checked (and, with --delete,
 // reached again) and every file written; 1 otherwise, each account and file
 // named on standard error with the reason; 2 for a usage error.
-#include <charconv>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "cli/commands.hpp"
 #include "cli/json_text.hpp"
 #include "cli/terminal_prompt.hpp"
+#include "common/integer.hpp"
 #include "config/accounts.hpp"
 #include "config/keyring.hpp"
 #include "config/options.hpp"
@@ -32,13 +32,13 @@
 #include "cycle/analysis_bridge.hpp"
 #include "cycle/check_cycle.hpp"
 #include "cycle/deletion_recovery.hpp"
-#include "platform/safe_file.hpp"
 #include "cycle/stored_templates.hpp"
 #include "cycle/tav_pop_port.hpp"
 #include "lists/lists.hpp"
 #include "platform/clock.hpp"
 #include "platform/event_pump.hpp"
 #include "platform/paths.hpp"
+#include "platform/safe_file.hpp"
 #include "pop3/tav_pop.hpp"
 #include "store/settings_store.hpp"
 
@@ -78,9 +78,10 @@ struct Arguments {
 
 // A whole number of seconds from 1 to one day.
 bool ReadSeconds(const std::string& text, int& seconds) {
-    const char* end = text.data() + text.size();
-    const auto r = std::from_chars(text.data(), end, seconds);
-    return r.ec == std::errc() && r.ptr == end && seconds >= 1 && seconds <= 86400;
+    const std::optional<int> n = ParseInteger<int>(text);
+    if (!n || *n < 1 || *n > 86400) return false;
+    seconds = *n;
+    return true;
 }
 
 void LoadReference(PopPort& pop, const std::string& path) {

@@ -10,12 +10,12 @@
 // KEY is "HKEY_CURRENT_USER\Software\..." (or HKCU, HKEY_LOCAL_MACHINE, HKLM);
 // a path without a root is below HKEY_CURRENT_USER. NAME "@" is the key's
 // nameless default value.
-#include <charconv>
 #include <cstdint>
 #include <iostream>
 #include <iterator>
 
 #include "cli/commands.hpp"
+#include "common/integer.hpp"
 #include "platform/safe_file.hpp"
 #include "store/reg_file.hpp"
 #include "store/settings_store.hpp"
@@ -80,17 +80,10 @@ std::string ValueName(const std::string& arg) { return arg == "@" ? std::string(
 
 // A dword from decimal (signed or unsigned 32-bit) or 0x hex.
 std::optional<std::uint32_t> ParseDword(const std::string& text) {
-    std::string_view s = text;
-    int base = 10;
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        s.remove_prefix(2);
-        base = 16;
-    }
-    std::int64_t n = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n, base);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    if (n < INT32_MIN || n > UINT32_MAX) return std::nullopt;
-    return static_cast<std::uint32_t>(n);
+    const std::optional<std::int64_t> n =
+        ParseInteger<std::int64_t>(text, {.minus = true, .hex_prefix = true});
+    if (!n || *n < INT32_MIN || *n > UINT32_MAX) return std::nullopt;
+    return static_cast<std::uint32_t>(*n);
 }
 
 std::unique_ptr<SettingsStore> OpenStore() {

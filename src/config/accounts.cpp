@@ -1,8 +1,8 @@
 #include "config/accounts.hpp"
 
 #include <algorithm>
-#include <charconv>
 
+#include "common/integer.hpp"
 #include "common/text.hpp"
 #include "config/account_password.hpp"
 #include "config/options.hpp"
@@ -19,13 +19,10 @@ std::optional<bool> ReadCallClientText(std::string_view text) {
     if (text.empty()) return false;
     if (EqualsNoCase(text, "True")) return true;
     if (EqualsNoCase(text, "False")) return false;
-    long long n = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (!text.empty() && *first == '+') ++first;  // a leading sign is part of a number
-    const auto [end, ec] = std::from_chars(first, last, n);
-    if (ec != std::errc() || end != last) return std::nullopt;
-    return n != 0;
+    const std::optional<std::int64_t> n =
+        ParseInteger<std::int64_t>(text, {.minus = true, .plus = true});
+    if (!n) return std::nullopt;
+    return *n != 0;
 }
 
 bool Account::CallClient() const { return ReadCallClientText(email_called).value_or(false); }

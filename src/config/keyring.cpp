@@ -3,12 +3,12 @@
 #include <libsecret/secret.h>
 #include <sys/stat.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <map>
 #include <string_view>
 #include <tuple>
 
+#include "common/integer.hpp"
 #include "common/text.hpp"
 
 namespace orvel::config {
@@ -162,9 +162,7 @@ class SecretServiceVault : public PasswordVault {
         for (GList* l = items.get(); l; l = l->next) {
             SecretItem* item = SECRET_ITEM(l->data);
             TablePtr a(secret_item_get_attributes(item));
-            int slot = 0;
-            const std::string slotText = Attribute(a.get(), "slot");
-            std::from_chars(slotText.data(), slotText.data() + slotText.size(), slot);
+            const int slot = ParseInteger<int>(Attribute(a.get(), "slot")).value_or(0);
             const Id id{slot, Attribute(a.get(), "address"), Attribute(a.get(), "server"),
                         Attribute(a.get(), "user")};
             ValuePtr value(secret_item_get_secret(item));

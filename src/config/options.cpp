@@ -1,8 +1,8 @@
 #include "config/options.hpp"
 
-#include <charconv>
 #include <iterator>
 
+#include "common/integer.hpp"
 #include "common/text.hpp"
 
 namespace orvel::config {
@@ -23,12 +23,8 @@ Options::Options()
       alphabet_groups(ItemsOf(kAlphabetGroupItems)) {}
 
 int Options::MaxHeavySizeKb() const {
-    const std::string_view text = TrimView(bouncing.max_heavy_size);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0)
-        return kDefaultMaxHeavySizeKb;
-    return value;
+    const std::optional<int> value = ParseInteger<int>(TrimView(bouncing.max_heavy_size));
+    return value && *value >= 0 ? *value : kDefaultMaxHeavySizeKb;
 }
 
 void Options::Changed(std::string_view value_name) const {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "common/observer_slot.hpp"
+#include "common/surveillance_level.hpp"
 #include "config/check_list.hpp"
 
 namespace orvel::config {
@@ -44,9 +45,6 @@ inline constexpr const char* kAddressBookItems[] = {
     "Microsoft Outlook",
     "Microsoft Outlook Express",
 };
-
-// Surveillance levels: how much of each message is fetched and searched.
-enum SurveillanceLevel : int { kLevelHigh = 0, kLevelMedium = 1, kLevelLow = 2 };
 
 // "Display info after check".
 enum DisplayInfo : int { kShowPercentage = 0, kShowExplanation = 1, kShowBoth = 2 };
@@ -89,8 +87,10 @@ class OptionsObserver {
 // The Settings key, value by value. Field comments give the stored value name.
 struct SettingsValues {
     int time_bar = 3;                       // "TimeBar", minutes 1..60
-    int surveillance_level = kLevelHigh;    // "Surveillance level" (the hidden list's entry)
-    int surveillance_slider = kLevelLow;    // the slider; loading sets it to the level
+    // "Surveillance level" (the hidden list's entry)
+    SurveillanceLevel surveillance_level = SurveillanceLevel::High;
+    // The slider; loading sets it to the level.
+    SurveillanceLevel surveillance_slider = SurveillanceLevel::Low;
     bool cycle_thru_accounts = true;        // "Cycle thru accounts"
     bool automatic_deletion = false;        // "Automatic deletion"
     bool confirm_deletion = false;          // "Confirm deletion"

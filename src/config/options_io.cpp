@@ -1,11 +1,11 @@
 #include "config/options_io.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <functional>
 #include <variant>
 
+#include "common/integer.hpp"
 #include "config/autostart.hpp"
 #include "config/password.hpp"
 #include "config/store_layout.hpp"
@@ -194,7 +194,7 @@ Overloaded(F...) -> Overloaded<F...>;
 // keeps its state, as with any value a control refuses.
 bool InRange(const char* name, int v) {
     const std::string_view n = name;
-    if (n == "Surveillance level" || n == "Display info after check") return v >= 0 && v <= 2;
+    if (n == "Display info after check") return v >= 0 && v <= 2;
     return true;
 }
 
@@ -229,9 +229,10 @@ bool ReadEntry(SettingsStore& store, Key key, const Entry& e, Options& o) {
                           },
                           [&](SurveillanceField) {
                               const auto v = store.ReadInteger(key, e.name);
-                              if (v && InRange(e.name, *v))
-                                  s.surveillance_level = s.surveillance_slider = *v;
-                              return v.has_value();
+                              if (!v) return false;
+                              if (const auto level = SurveillanceLevelOf(*v))
+                                  s.surveillance_level = s.surveillance_slider = *level;
+                              return true;
                           },
                           [&](CurrentAccountField) { return true; },
                       },
@@ -257,7 +258,7 @@ bool WriteEntry(SettingsStore& store, Key key, const Entry& e, const Options& o,
                 return store.WriteString(key, e.name, (o.*m).TickString());
             },
             [&](SurveillanceField) {
-                return store.WriteInteger(key, e.name, s.surveillance_level);
+                return store.WriteInteger(key, e.name, StoredNumber(s.surveillance_level));
             },
             [&](CurrentAccountField) { return store.WriteString(key, e.name, current_account); },
         },
@@ -466,9 +467,8 @@ const BouncingEntry& FindBouncing(std::string_view name) {
 }
 
 bool IsWholeNumber(std::string_view text) {
-    int v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    return !text.empty() && ec == std::errc() && end == text.data() + text.size() && v >= 0;
+    const std::optional<int> v = ParseInteger<int>(text);
+    return v && *v >= 0;
 }
 
 // The SMTP password is kept scrambled like the account passwords: the store

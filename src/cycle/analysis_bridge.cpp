@@ -2,9 +2,9 @@
 
 #include "analysis/analyze.hpp"
 #include "analysis/attachment_checks.hpp"
-#include "analysis/lists_adapter.hpp"
-#include "analysis/options_adapter.hpp"
 #include "analysis/verdict.hpp"
+#include "analysis_inputs/lists_adapter.hpp"
+#include "analysis_inputs/options_adapter.hpp"
 
 namespace orvel {
 
@@ -24,7 +24,7 @@ void AnalysisBridge::Refresh() {
     }
 }
 
-void AnalysisBridge::Analyze(TTavMsg& m, int /*level: read from the options*/) {
+void AnalysisBridge::Analyze(TTavMsg& m, SurveillanceLevel /*level: read from the options*/) {
     Refresh();
     const AnalysisContext ctx{settings_, PersonalFromLists(lists_), *reference_, &forbidden_cache_};
     AnalyzeMessage(m, ctx);

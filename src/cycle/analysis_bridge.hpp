@@ -23,7 +23,7 @@ class AnalysisBridge : public AnalysisPort {
     // The address-book entries the verdict consults.
     std::vector<std::string> addressBook;
 
-    void Analyze(TTavMsg& m, int level) override;
+    void Analyze(TTavMsg& m, SurveillanceLevel level) override;
     VerdictResult Verdict(TTavMsg& m, int displayInfo) override;
     bool IsKnownNewsletter(const std::string& text) const override;
     bool HasDangerousAttachment(const TTavMsg& m) const override;

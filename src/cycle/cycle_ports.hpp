@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/surveillance_level.hpp"
 #include "common/text.hpp"
 #include "mail/tav_msg.hpp"
 
@@ -48,7 +49,7 @@ class AnalysisPort {
   public:
     virtual ~AnalysisPort() = default;
     // AnalyzeMessage plus the body search of the surveillance level.
-    virtual void Analyze(TTavMsg& m, int level) = 0;
+    virtual void Analyze(TTavMsg& m, SurveillanceLevel level) = 0;
     // The verdict score: links, protected entry, address books, override
     // lists, clamp, deletion mark, target list and the comment.
     virtual VerdictResult Verdict(TTavMsg& m, int displayInfo) = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/integer.hpp"
 #include "mail/codecs.hpp"
 #include "mail/headers.hpp"
 #include "mail/links.hpp"
@@ -108,13 +109,9 @@ std::optional<UUBegin> FindUUBegin(const StringList& lines, std::size_t from) {
     for (std::size_t i = from; i < lines.size(); ++i) {
         const std::string& l = lines[i];
         if (l.size() <= 10 || !StartsWithNoCase(l, "begin")) continue;
-        const std::string_view mode = TrimView(std::string_view(l).substr(6, 3));
-        if (mode.empty() ||
-            !std::all_of(mode.begin(), mode.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        int value = 0;
-        for (char c : mode) value = value * 10 + (c - '0');
-        if (value <= 0 || value >= 777) continue;
+        const std::optional<int> mode =
+            ParseInteger<int>(TrimView(std::string_view(l).substr(6, 3)), {.minus = false});
+        if (!mode || *mode <= 0 || *mode >= 777) continue;
         return UUBegin{i, l.substr(10, 64)};
     }
     return std::nullopt;

@@ -3,9 +3,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
-#include <charconv>
 #include <cmath>
 
+#include "common/integer.hpp"
 #include "common/text.hpp"
 #include "pop3/tav_pop.hpp"
 
@@ -13,14 +13,8 @@ namespace orvel {
 
 namespace {
 
-// Decimal integer with an optional sign, the whole text or nothing.
-bool ParseInt(std::string_view s, int32_t& out) {
-    if (s.empty()) return false;
-    std::size_t start = (s[0] == '+') ? 1 : 0;
-    if (start == s.size()) return false;
-    auto [end, ec] = std::from_chars(s.data() + start, s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size();
-}
+// A number in a reply or a port field may carry either sign.
+constexpr IntegerFormat kSignedDecimal{.minus = true, .plus = true};
 
 }  // namespace
 
@@ -44,8 +38,7 @@ int32_t ReplyNumber(const std::string& text, int k, int32_t fallback) {
     }
     std::string word(rest.substr(0, rest.find(' ')));
     std::erase_if(word, [](char c) { return c == '(' || c == ')' || c == '{' || c == '}'; });
-    int32_t value = 0;
-    return ParseInt(word, value) ? value : fallback;
+    return ParseInteger<int32_t>(word, kSignedDecimal).value_or(fallback);
 }
 
 bool IsDottedQuad(const std::string& text) {
@@ -55,15 +48,21 @@ bool IsDottedQuad(const std::string& text) {
         if ((part < 3) == (dot == std::string_view::npos)) return false;
         std::string_view num = rest.substr(0, dot);
         if (num.empty() || num.size() > 3) return false;
-        int value = 0;
-        for (char c : num) {
-            if (c < '0' || c > '9') return false;
-            value = value * 10 + (c - '0');
-        }
-        if (value > 255) return false;
+        const std::optional<int> value = ParseInteger<int>(num, {.minus = false});
+        if (!value || *value > 255) return false;
         rest = (dot == std::string_view::npos) ? std::string_view() : rest.substr(dot + 1);
     }
     return true;
+}
+
+Capabilities CapabilityNames(const StringList& capaLines) {
+    Capabilities names;
+    for (const std::string& line : capaLines) {
+        const std::string word =
+            UpperCase(TrimView(std::string_view(line).substr(0, line.find(' '))));
+        if (!word.empty()) names.insert(word);
+    }
+    return names;
 }
 
 uint16_t ProgressPercent(uint64_t done, uint64_t total) {
@@ -78,10 +77,9 @@ uint16_t ProgressPercent(uint64_t done, uint64_t total) {
 }
 
 uint16_t PortNumber(std::string_view text, uint16_t fallback) {
-    int32_t value = 0;
-    std::string t = Trim(text);
-    if (!ParseInt(t, value) || value < 1 || value > 65535) return fallback;
-    return static_cast<uint16_t>(value);
+    const std::optional<int32_t> value = ParseInteger<int32_t>(TrimView(text), kSignedDecimal);
+    if (!value || *value < 1 || *value > 65535) return fallback;
+    return static_cast<uint16_t>(*value);
 }
 
 HostPort SplitHostPort(std::string_view field, std::string_view port) {

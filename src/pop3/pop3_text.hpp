@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
+
+#include "common/text.hpp"
 
 namespace orvel {
 
@@ -31,6 +35,14 @@ bool IsLoopbackHost(std::string_view host);
 inline std::string_view Unstuffed(std::string_view line) {
     return (line.size() > 1 && line[0] == '.') ? line.substr(1) : line;
 }
+
+// What a server offers in its CAPA reply: each line's first word, upper-cased
+// ("pipelining" and "PIPELINING" are the same capability). Every check of
+// what the server can do looks here.
+using Capabilities = std::set<std::string, std::less<>>;
+Capabilities CapabilityNames(const StringList& capaLines);
+inline constexpr std::string_view kCapStls = "STLS";
+inline constexpr std::string_view kCapPipelining = "PIPELINING";
 
 // "+OK 1 abc" -> "1 abc" -> "abc": the text after its first blank, or the
 // whole text when it holds none.

@@ -320,23 +320,14 @@ class TTavPOP::Impl {
         return true;
     }
 
-    struct Capabilities {
-        bool stls = false;
-        bool pipelining = false;
-    };
-
     // CAPA. A server that cannot answer it offers nothing.
     bool AskCapabilities(Capabilities& caps) {
-        caps = {};
+        caps.clear();
         if (!Send({"CAPA"}) || !ReadReply()) return false;
         if (o_.failed_) return true;
         StringList lines;
         if (!ReadText(lines)) return false;
-        for (const auto& cap : lines) {
-            const std::string word = Trim(std::string_view(cap).substr(0, cap.find(' ')));
-            if (EqualsNoCase(word, "STLS")) caps.stls = true;
-            if (EqualsNoCase(word, "PIPELINING")) caps.pipelining = true;
-        }
+        caps = CapabilityNames(lines);
         return true;
     }
 
@@ -346,9 +337,9 @@ class TTavPOP::Impl {
     bool Negotiate() {
         Capabilities caps;
         if (!AskCapabilities(caps)) return false;
-        pipelining_ = caps.pipelining;
+        pipelining_ = caps.contains(kCapPipelining);
         if (transport_->IsTls() || o_.Security == PopSecurity::None) return true;
-        if (!caps.stls) {
+        if (!caps.contains(kCapStls)) {
             if (ClearTextAllowed()) return true;
             // Not offered, or removed from the reply on its way: either way
             // the login would cross the network readable by anyone.
@@ -373,7 +364,7 @@ class TTavPOP::Impl {
         }
         // The capabilities may differ once the channel is private.
         if (!AskCapabilities(caps)) return false;
-        pipelining_ = caps.pipelining;
+        pipelining_ = caps.contains(kCapPipelining);
         return true;
     }
 };

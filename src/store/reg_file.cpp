@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/integer.hpp"
 #include "common/text.hpp"
 
 namespace orvel::store {
@@ -110,11 +111,11 @@ struct Op {
     Value value;
 };
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+// Hex digits without prefix or sign, from 1 to `most` of them: the way a .reg
+// file writes dwords, value kinds and bytes.
+std::optional<std::uint32_t> HexNumber(std::string_view digits, std::size_t most) {
+    if (digits.size() > most) return std::nullopt;
+    return ParseInteger<std::uint32_t>(digits, {.minus = false, .base = 16});
 }
 
 class Parser {
@@ -258,17 +259,10 @@ class Parser {
             return op;
         }
         if (StartsWithNoCase(data, "dword:")) {
-            const std::string_view digits = data.substr(6);
-            if (digits.empty() || digits.size() > 8)
-                return Fail(number, "dword needs 1 to 8 hex digits");
-            std::uint32_t n = 0;
-            for (char c : digits) {
-                const int d = HexDigit(c);
-                if (d < 0) return Fail(number, "dword needs 1 to 8 hex digits");
-                n = n << 4 | static_cast<std::uint32_t>(d);
-            }
+            const std::optional<std::uint32_t> n = HexNumber(data.substr(6), 8);
+            if (!n) return Fail(number, "dword needs 1 to 8 hex digits");
             op.value.kind = ValueKind::Dword;
-            op.value.dword = n;
+            op.value.dword = *n;
             return op;
         }
         if (StartsWithNoCase(data, "hex")) return HexValue(data, std::move(op));
@@ -277,18 +271,15 @@ class Parser {
 
     std::optional<Op> HexValue(std::string_view data, Op op) {
         const int number = op.line;
-        int type = 3;  // plain "hex:" is binary
+        std::uint32_t type = 3;  // plain "hex:" is binary
         std::size_t pos = 3;
         if (pos < data.size() && data[pos] == '(') {
             const std::size_t close = data.find(')', pos);
-            if (close == std::string_view::npos || close == pos + 1 || close > pos + 9)
-                return Fail(number, "bad hex(type)");
-            type = 0;
-            for (std::size_t k = pos + 1; k < close; ++k) {
-                const int d = HexDigit(data[k]);
-                if (d < 0) return Fail(number, "bad hex(type)");
-                type = type * 16 + d;
-            }
+            if (close == std::string_view::npos) return Fail(number, "bad hex(type)");
+            const std::optional<std::uint32_t> t =
+                HexNumber(data.substr(pos + 1, close - pos - 1), 8);
+            if (!t) return Fail(number, "bad hex(type)");
+            type = *t;
             pos = close + 1;
         }
         if (pos >= data.size() || data[pos] != ':') return Fail(number, "\":\" missing after hex");
@@ -297,12 +288,9 @@ class Parser {
         while (!list.empty()) {
             const std::size_t comma = list.find(',');
             const std::string_view item = TrimView(list.substr(0, comma));
-            if (item.empty() || item.size() > 2 || HexDigit(item[0]) < 0 ||
-                (item.size() == 2 && HexDigit(item[1]) < 0))
-                return Fail(number, "bad hex byte \"" + std::string(item) + "\"");
-            int b = HexDigit(item[0]);
-            if (item.size() == 2) b = b * 16 + HexDigit(item[1]);
-            bytes += static_cast<char>(b);
+            const std::optional<std::uint32_t> b = HexNumber(item, 2);
+            if (!b) return Fail(number, "bad hex byte \"" + std::string(item) + "\"");
+            bytes += static_cast<char>(*b);
             if (comma == std::string_view::npos) break;
             list = list.substr(comma + 1);
             if (TrimView(list).empty()) return Fail(number, "hex list ends with a comma");

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 
+#include "common/integer.hpp"
 #include "common/text.hpp"
 #include "platform/paths.hpp"
 
@@ -344,9 +344,7 @@ Value RowToValue(std::string name, std::int64_t kind, std::string data) {
     if (kind == kKindDword) {
         v.kind = ValueKind::Dword;
         // Written by us as decimal text; anything else (a damaged file) reads as 0.
-        std::int64_t n = 0;
-        std::from_chars(data.data(), data.data() + data.size(), n);
-        v.dword = static_cast<std::uint32_t>(n);
+        v.dword = static_cast<std::uint32_t>(ParseInteger<std::int64_t>(data).value_or(0));
     } else {
         v.kind = ValueKind::String;
         v.text = std::move(data);

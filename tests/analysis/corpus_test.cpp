@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "analysis/analyze.hpp"
-#include "analysis/lists_adapter.hpp"
 #include "analysis/message_file.hpp"
 #include "analysis/verdict.hpp"
 #include "analysis/word_tests.hpp"
+#include "analysis_inputs/lists_adapter.hpp"
 #include "config/options.hpp"
 #include "fixtures.hpp"
 #include "lists/lists.hpp"
@@ -54,7 +54,7 @@ TEST(Corpus, EveryMessageAtEveryLevel) {
          {SurveillanceLevel::High, SurveillanceLevel::Medium, SurveillanceLevel::Low}) {
         for (const auto& file : files) {
             const FetchedMessage fetched =
-                FetchLikeTop(test::ReadFile(file), TopLinesForLevel(static_cast<int>(level)));
+                FetchLikeTop(test::ReadFile(file), TopLinesForLevel(level));
             TTavMsg m;
             m.AccountAddress = "me@home.example";
             m.Size = static_cast<int32_t>(fetched.size);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "analysis/analysis_context.hpp"
-#include "analysis/lists_adapter.hpp"
+#include "analysis_inputs/lists_adapter.hpp"
 #include "lists/lists.hpp"
 #include "mail/tav_msg.hpp"
 #include "platform/scripted_prompt.hpp"

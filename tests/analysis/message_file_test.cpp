@@ -28,9 +28,9 @@ TEST(FetchLikeTop, CutsTheBodyAndCountsEveryLineEndAsCrLf) {
 }
 
 TEST(FetchLikeTop, LinesByLevel) {
-    EXPECT_EQ(TopLinesForLevel(0), 128u);
-    EXPECT_EQ(TopLinesForLevel(1), 32u);
-    EXPECT_EQ(TopLinesForLevel(2), 4u);
+    EXPECT_EQ(TopLinesForLevel(SurveillanceLevel::High), 128u);
+    EXPECT_EQ(TopLinesForLevel(SurveillanceLevel::Medium), 32u);
+    EXPECT_EQ(TopLinesForLevel(SurveillanceLevel::Low), 4u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The analysis reads the options through one snapshot: every value must come
 // from the option it stands for.
-#include "analysis/options_adapter.hpp"
+#include "analysis_inputs/options_adapter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ TEST(OptionsAdapter, TakesEveryValueFromItsOption) {
     o.topics.SetTicked(3, true);           // Junk/Scams/Phony Proposals
     o.filter_options.SetTicked(6, true);   // Please mark suspicious e-mail for deletion
     o.alphabet_groups.SetTicked(4, true);  // Cyrillic
-    o.settings.surveillance_level = config::kLevelMedium;
+    o.settings.surveillance_level = SurveillanceLevel::Medium;
     o.settings.display_info = config::kShowBoth;
     o.settings.load_contacts_on_start = false;
     o.bouncing.travel_bounce_all_heavy = false;
@@ -48,11 +48,14 @@ TEST(OptionsAdapter, InitialOptions) {
     EXPECT_EQ(s.max_heavy_size_kb, 250);
 }
 
-TEST(OptionsAdapter, UnknownStoredLevelMeansHigh) {
-    for (int stored : {-1, 3, 99}) {
+// A stored number no level has never reaches the options (loading keeps the
+// initial High); every level the options can hold carries through.
+TEST(OptionsAdapter, EveryLevelCarriesThrough) {
+    for (SurveillanceLevel level :
+         {SurveillanceLevel::High, SurveillanceLevel::Medium, SurveillanceLevel::Low}) {
         config::Options o;
-        o.settings.surveillance_level = stored;
-        EXPECT_EQ(SettingsFromOptions(o).level, SurveillanceLevel::High) << stored;
+        o.settings.surveillance_level = level;
+        EXPECT_EQ(SettingsFromOptions(o).level, level) << StoredNumber(level);
     }
 }
 

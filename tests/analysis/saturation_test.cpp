@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "analysis/analyze.hpp"
-#include "analysis/options_adapter.hpp"
 #include "analysis/verdict.hpp"
 #include "analysis/word_tests.hpp"
+#include "analysis_inputs/options_adapter.hpp"
 #include "config/options.hpp"
 #include "fixtures.hpp"
 

@@ -38,7 +38,7 @@ TEST(CallClientText, Readings) {
         {"-1", true},         {"1", true},          {"42", true},   {"0", false},
         {"-0", false},        {"000", false},       {"True", true}, {"tRUE", true},
         {"False", false},     {"FALSE", false},     {"", false},    {"yes", std::nullopt},
-        {" 1", std::nullopt}, {"1x", std::nullopt},
+        {" 1", std::nullopt}, {"1x", std::nullopt}, {"+1", true},   {"+-1", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadCallClientText(c.text), c.value) << c.text;
 }

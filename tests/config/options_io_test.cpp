@@ -24,7 +24,7 @@ Options Modified() {
     o.alphabet_groups.ApplyTicks("010000000011");
     SettingsValues& s = o.settings;
     s.time_bar = 17;
-    s.surveillance_level = 1;
+    s.surveillance_level = SurveillanceLevel::Medium;
     s.cycle_thru_accounts = false;
     s.automatic_deletion = true;
     s.confirm_deletion = true;
@@ -97,7 +97,8 @@ TEST(LoadTopics, FreshStoreKeepsInitialValuesAndTheExitWritesEverything) {
     EXPECT_EQ(f.prompt.shown[0].text, kMessage);
     EXPECT_TRUE(rec.names.empty());  // stopped at the first topic
     EXPECT_EQ(Saved(o), Saved(Options{}));
-    EXPECT_EQ(o.settings.surveillance_slider, kLevelLow);  // not loaded: the slider stays at 2
+    EXPECT_EQ(o.settings.surveillance_slider,
+              SurveillanceLevel::Low);  // not loaded: the slider stays at 2
     EXPECT_TRUE(o.topics.GroupTicked());
 
     ASSERT_TRUE(SaveTopics(*f.store, o, kStandardProfile));
@@ -169,7 +170,7 @@ TEST(LoadTopics, EveryValueComesBackInLoadOrder) {
     ASSERT_TRUE(LoadTopics(*f.store, o, f.prompt));
     EXPECT_EQ(f.prompt.shown.size(), 0u);
     EXPECT_EQ(Saved(o), Saved(m));
-    EXPECT_EQ(o.settings.surveillance_slider, 1);
+    EXPECT_EQ(o.settings.surveillance_slider, SurveillanceLevel::Medium);
     EXPECT_FALSE(o.topics.GroupTicked());  // an unticked topic unticks "All filters"
     EXPECT_FALSE(o.filter_options.GroupTicked());
 
@@ -279,10 +280,11 @@ TEST(LoadTopics, NumbersOutsideTheirControlsRange) {
         {"TimeBar", 500, [](const SettingsValues& s) { return s.time_bar == 60; }},
         {"Surveillance level", 7,
          [](const SettingsValues& s) {
-             return s.surveillance_level == kLevelHigh && s.surveillance_slider == kLevelLow;
+             return s.surveillance_level == SurveillanceLevel::High &&
+                    s.surveillance_slider == SurveillanceLevel::Low;
          }},
         {"Surveillance level", -1,
-         [](const SettingsValues& s) { return s.surveillance_level == kLevelHigh; }},
+         [](const SettingsValues& s) { return s.surveillance_level == SurveillanceLevel::High; }},
         {"Display info after check", 3,
          [](const SettingsValues& s) { return s.display_info == kShowPercentage; }},
     };

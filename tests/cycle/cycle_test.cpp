@@ -105,7 +105,7 @@ TEST(CheckCycle, NoTickedAccountVisitsNothing) {
 
 TEST(CheckCycle, MessagesAreNumberedInAnalysisOrderAcrossAccounts) {
     CycleRig rig(Boxes{{"[10] a1", "[90] a2", "[10] a3"}, {"[10] b1", "[90] b2"}});
-    rig.options.settings.surveillance_level = config::kLevelMedium;
+    rig.options.settings.surveillance_level = SurveillanceLevel::Medium;
     rig->RetrieveMail();
     EXPECT_EQ(rig.analysis.analysed,
               (StringList{"[10] a1", "[90] a2", "[10] a3", "[10] b1", "[90] b2"}));

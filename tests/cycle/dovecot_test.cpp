@@ -58,7 +58,7 @@ struct LiveRig {
         lists.CompleteAllLists();
         options.bouncing.all_or_selected = config::kAllSimultaneously;
         options.settings.minimize_to_system_tray = false;
-        options.settings.surveillance_level = config::kLevelHigh;
+        options.settings.surveillance_level = SurveillanceLevel::High;
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             const std::string user = test::UniqueUserName("cycle");
             EXPECT_TRUE(s.AddUser(user, "pw", boxes[i].first, boxes[i].second));

@@ -41,7 +41,7 @@ AccountFields FakeAccounts::Shown() const {
 
 // ------------------------------------------------------------ analysis
 
-void FakeAnalysis::Analyze(TTavMsg& m, int) {
+void FakeAnalysis::Analyze(TTavMsg& m, SurveillanceLevel) {
     analysed.push_back(m.Subject);
     m.Reason = "<-Test";
     int score = 0;

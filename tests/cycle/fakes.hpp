@@ -58,7 +58,7 @@ class FakeAnalysis : public AnalysisPort {
     StringList newsletters;             // subjects that count as known newsletters
     std::vector<std::string> analysed;  // subjects in analysis order
 
-    void Analyze(TTavMsg& m, int level) override;
+    void Analyze(TTavMsg& m, SurveillanceLevel level) override;
     VerdictResult Verdict(TTavMsg& m, int displayInfo) override;
     bool IsKnownNewsletter(const std::string& text) const override;
     bool HasDangerousAttachment(const TTavMsg& m) const override;

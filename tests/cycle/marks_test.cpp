@@ -21,7 +21,7 @@ struct MarksRig : CycleRig {
         for (const char* s : {"[90] a", "[90] b", "[90] c", "[10] d", "[10] e"}) {
             list.Add(MakeMessage(s));
             TTavMsg& m = *list.GetItem(list.Count() - 1);
-            analysis.Analyze(m, 2);
+            analysis.Analyze(m, SurveillanceLevel::Low);
             const auto k = (*this)->center.Append(&list, &m);
             (*this)->center.Doendoperation(static_cast<int>(k));
         }

@@ -17,7 +17,7 @@ void File(CycleRig& rig, TTavMsgList& list, std::unique_ptr<TTavMsg> m) {
     list.Add(std::move(m));
     TTavMsg& added = *list.GetItem(list.Count() - 1);
     added.AccountAddress = list.AccountAddress;
-    rig.analysis.Analyze(added, 2);
+    rig.analysis.Analyze(added, SurveillanceLevel::Low);
     const std::size_t k = rig->center.Append(&list, &added);
     rig->center.Doendoperation(static_cast<int>(k));
 }

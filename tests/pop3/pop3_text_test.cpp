@@ -29,6 +29,8 @@ TEST(ReplyNumber, TakesTheKthWordOrTheDefault) {
         {"-5 1", 1, -5},
         {"99999999999 1", 1, -1},  // out of range
         {"12abc", 1, -1},
+        {"+-5 1", 1, -1},  // one sign at most
+        {"+ 1", 1, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReplyNumber(c.text, c.k, -1), c.expected) << '"' << c.text << "\" k=" << c.k;
@@ -54,6 +56,8 @@ TEST(IsDottedQuad, FourNumbersUpTo255) {
         {"::1", false},
         {"1.2.3.", false},
         {"1234.1.1.1", false},
+        {"+1.2.3.4", false},  // no signs in an address
+        {"1.-0.3.4", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsDottedQuad(c.text), c.expected) << c.text;
 }
@@ -127,6 +131,36 @@ TEST(Unstuffed, DropsOneLeadingDotOfLongerLines) {
     EXPECT_EQ(Unstuffed("."), ".");
     EXPECT_EQ(Unstuffed("text."), "text.");
     EXPECT_EQ(Unstuffed(""), "");
+}
+
+TEST(CapabilityNames, FirstWordOfEachLineUpperCased) {
+    const StringList lines = {
+        "TOP",
+        "pipelining",        // letter case does not matter
+        "SASL PLAIN LOGIN",  // arguments are not capabilities
+        "Stls\t",            // control bytes at the end are dropped
+        "",                  // an empty line names nothing
+        "RESP-CODES",
+        "IMPLEMENTATION Dovecot",
+        "UIDL\tfoo",  // only a blank separates the arguments
+    };
+    const Capabilities expected = {"TOP",        "PIPELINING",     "SASL",     "STLS",
+                                   "RESP-CODES", "IMPLEMENTATION", "UIDL\tFOO"};
+    EXPECT_EQ(CapabilityNames(lines), expected);
+    EXPECT_TRUE(CapabilityNames({}).empty());
+    // Only a whole first word counts: not a longer name, not an argument.
+    EXPECT_FALSE(CapabilityNames({"XSTLS", "STLS-NOT", "SASL STLS"}).contains(kCapStls));
+}
+
+TEST(PortNumber, WholeNumberFrom1To65535) {
+    struct Case {
+        const char* text;
+        uint16_t expected;
+    } cases[] = {
+        {"995", 995}, {" 110 ", 110}, {"+995", 995}, {"65535", 65535}, {"0", 7},
+        {"65536", 7}, {"-1", 7},      {"", 7},       {"99x", 7},       {"+-995", 7},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PortNumber(c.text, 7), c.expected) << c.text;
 }
 
 TEST(AfterFirstBlank, GivesTheIdOfAUidlReply) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,6 +90,37 @@ TEST_F(StoreTest, NamesKeepTheirFirstCaseAndEnumerateInCreationOrder) {
     EXPECT_EQ(values[0].kind, ValueKind::Dword);
     EXPECT_EQ(values[0].dword, 3u);
     EXPECT_EQ(values[1].name, "Alpha");
+}
+
+// A number row holds the decimal text this program wrote; any other text
+// (a damaged file) reads as 0, never as the number it happens to begin with.
+TEST_F(StoreTest, DamagedNumberRowsReadAsZero) {
+    const Key k = Make("\\Software\\Damaged");
+    struct Case {
+        const char* data;
+        std::uint32_t dword;
+    };
+    const Case cases[] = {
+        {"42", 42u}, {"-1", 0xFFFFFFFFu},          {"12x", 0u}, {"x", 0u}, {"", 0u},
+        {" 7", 0u},  {"99999999999999999999", 0u},
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        ASSERT_TRUE(store_->WriteDword(k, "N", 5));
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE vals SET data=? WHERE key=?", -1, &st, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_blob(st, 1, c.data, static_cast<int>(std::strlen(c.data)), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, k.id);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        const auto v = store_->GetValue(k, "N");
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->dword, c.dword);
+    }
+    sqlite3_close(db);
 }
 
 TEST_F(StoreTest, OpenWithoutCreateDoesNotMakeKeys) {

@@ -131,6 +131,7 @@ TEST(StoreCommand, GetSetListDelete) {
         {{"get", "\\No\\Key", "x"}, 1, ""},
         {{"set", kSettings, "x", "dword", "4294967296"}, 1, ""},
         {{"set", kSettings, "x", "dword", "12abc"}, 1, ""},
+        {{"set", kSettings, "x", "dword", "0x-1"}, 1, ""},  // a hexadecimal number has no sign
         {{"set", kSettings, "x", "qword", "1"}, 2, ""},
         {{"list", "HKCU\\Software\\Brennix' OrvelGuard"}, 0, "Settings\\\n"},
         {{"frobnicate"}, 2, ""},

@@ -1,4 +1,4 @@
-#include "analysis/lists_adapter.hpp"
+#include "analysis_inputs/lists_adapter.hpp"
 
 namespace orvel {
 

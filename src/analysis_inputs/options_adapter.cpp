@@ -1,4 +1,4 @@
-#include "analysis/options_adapter.hpp"
+#include "analysis_inputs/options_adapter.hpp"
 
 namespace orvel {
 
@@ -20,17 +20,7 @@ AnalysisSettings SettingsFromOptions(const config::Options& options) {
     for (std::size_t g = 0; g < s.alphabet_groups.size() && g < options.alphabet_groups.Count();
          ++g)
         s.alphabet_groups[g] = options.alphabet_groups.Ticked(g);
-    switch (options.settings.surveillance_level) {
-        case config::kLevelMedium:
-            s.level = SurveillanceLevel::Medium;
-            break;
-        case config::kLevelLow:
-            s.level = SurveillanceLevel::Low;
-            break;
-        default:
-            s.level = SurveillanceLevel::High;
-            break;
-    }
+    s.level = options.settings.surveillance_level;
     s.display_info = options.settings.display_info;
     s.use_address_books = options.settings.load_contacts_on_start;
     s.bounce_all_heavy = options.bouncing.travel_bounce_all_heavy;
