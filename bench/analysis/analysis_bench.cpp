@@ -78,7 +78,7 @@ struct Tally {
 // One full pass; `tallies` (ham, spam) is filled when given.
 void Pass(const std::vector<Message>& corpus, const AnalysisContext* ctx, SurveillanceLevel level,
           Tally* tallies) {
-    const std::size_t lines = TopLinesForLevel(static_cast<int>(level));
+    const std::size_t lines = TopLinesForLevel(level);
     for (const auto& msg : corpus) {
         FetchedMessage fetched = FetchLikeTop(msg.bytes, lines);
         TTavMsg m;
