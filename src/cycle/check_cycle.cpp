@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "analysis/message_file.hpp"
+#include "common/integer.hpp"
 #include "cycle/cycle_options.hpp"
 #include "cycle/images.hpp"
 #include "platform/paths.hpp"
@@ -88,11 +89,8 @@ bool CheckCycle::IsAccountDataOK() const {
 }
 
 int CheckCycle::QueueAccount(std::size_t row) const {
-    try {
-        return std::stoi(delivery.queue[row].caption) - 1;
-    } catch (const std::exception&) {
-        return -1;
-    }
+    // Queue captions are the account numbers this cycle wrote.
+    return ParseInteger<int>(delivery.queue[row].caption).value_or(0) - 1;
 }
 
 // ---------------------------------------------------------------- the queue

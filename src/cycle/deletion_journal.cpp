@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <vector>
 
+#include "common/integer.hpp"
 #include "cycle/quarantine.hpp"
 #include "platform/safe_file.hpp"
 
@@ -103,8 +103,9 @@ bool SplitRecord(std::string_view line, StringList& fields) {
 }
 
 bool ParseNumber(const std::string& text, std::size_t& n) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+    const std::optional<std::size_t> value = ParseInteger<std::size_t>(text, {.minus = false});
+    if (value) n = *value;
+    return value.has_value();
 }
 
 // Reads the records; false when the file holds something this program did

@@ -1,8 +1,7 @@
 #include "cycle/message_center.hpp"
 
+#include "common/integer.hpp"
 #include "mail/links.hpp"
-
-#include <charconv>
 
 namespace orvel {
 
@@ -50,12 +49,10 @@ TTavMsg* MessageCenter::MessageOf(const ListRow& row) const {
 }
 
 TTavMsg* MessageCenter::MessageOfCaption(const std::string& caption) const {
-    std::size_t index = 0;
-    const char* b = caption.data();
-    const char* e = b + caption.size();
-    auto [p, ec] = std::from_chars(b, e, index);
-    if (ec != std::errc() || p != e || index >= global_.size()) return nullptr;
-    return global_[index].message;
+    const std::optional<std::size_t> index =
+        ParseInteger<std::size_t>(caption, {.minus = false});
+    if (!index || *index >= global_.size()) return nullptr;
+    return global_[*index].message;
 }
 
 ListModel* MessageCenter::View(ListView v) {
