@@ -8,7 +8,7 @@ PACKAGES=(
     qt6-base-dev libsqlite3-dev libssl-dev libcurl4-openssl-dev
     libgumbo-dev nlohmann-json3-dev libjemalloc-dev libsecret-1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     dovecot-pop3d openssl ca-certificates python3 python3-aiosmtpd
     dbus gnome-keyring
     xvfb xauth sqlite3

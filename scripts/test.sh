@@ -13,6 +13,10 @@ JOBS="$(nproc)"
 SECONDS=0
 stage() { echo "== $1 (at ${SECONDS}s)"; }
 
+stage "format"
+# Every C++ file as clang-format writes it; a drift fails the run here, first.
+git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
+
 stage "sanitizer build (core)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_GUI=OFF -DORVEL_BENCH=OFF \
     -DORVEL_SANITIZE=ON -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null

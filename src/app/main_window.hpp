@@ -7,7 +7,7 @@ namespace orvel::gui {
 
 class TFrmMain : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFrmMain(QWidget* parent = nullptr);
 };
 

@@ -15,7 +15,7 @@
 namespace orvel {
 
 class SortedStringList {
-public:
+  public:
     enum class Duplicates { Ignore, Accept };
 
     explicit SortedStringList(Duplicates d = Duplicates::Ignore) : duplicates_(d) {}
@@ -36,7 +36,7 @@ public:
     auto end() const { return items_.end(); }
     std::string Text() const { return JoinLines(items_); }
 
-private:
+  private:
     Duplicates duplicates_;
     StringList items_;
 };

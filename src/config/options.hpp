@@ -86,7 +86,7 @@ class OptionsObserver {
 
 // The Settings key, value by value. Field comments give the stored value name.
 struct SettingsValues {
-    int time_bar = 3;                       // "TimeBar", minutes 1..60
+    int time_bar = 3;  // "TimeBar", minutes 1..60
     // "Surveillance level" (the hidden list's entry)
     SurveillanceLevel surveillance_level = SurveillanceLevel::High;
     // The slider; loading sets it to the level.

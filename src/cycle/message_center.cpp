@@ -49,8 +49,7 @@ TTavMsg* MessageCenter::MessageOf(const ListRow& row) const {
 }
 
 TTavMsg* MessageCenter::MessageOfCaption(const std::string& caption) const {
-    const std::optional<std::size_t> index =
-        ParseInteger<std::size_t>(caption, {.minus = false});
+    const std::optional<std::size_t> index = ParseInteger<std::size_t>(caption, {.minus = false});
     if (!index || *index >= global_.size()) return nullptr;
     return global_[*index].message;
 }

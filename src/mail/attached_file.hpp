@@ -25,7 +25,7 @@ struct TAttachedFile {
 };
 
 class TAttachedFiles {
-public:
+  public:
     // Appends an item named after the part of `name` behind its last path separator.
     TAttachedFile& Add(const std::string& name);
     std::size_t Count() const { return items_.size(); }
@@ -35,7 +35,7 @@ public:
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
-private:
+  private:
     std::vector<TAttachedFile> items_;
 };
 

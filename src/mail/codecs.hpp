@@ -16,14 +16,14 @@ namespace orvel {
 // at a time; a group whose first character is "=" writes nothing, a "=" in
 // third place writes one byte, in fourth place two.
 class Base64Decoder {
-public:
+  public:
     void Write(std::string_view chunk);
     // Bytes decoded so far; an unfinished group (fewer than four characters)
     // is dropped.
     const std::string& Output() const { return out_; }
     std::string Take() { return std::move(out_); }
 
-private:
+  private:
     unsigned char group_[4] = {};
     int have_ = 0;
     std::string out_;

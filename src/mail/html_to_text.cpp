@@ -152,7 +152,7 @@ Kind KindOf(GumboTag tag) {
 }
 
 class TextWriter {
-public:
+  public:
     void Text(std::string_view s, bool pre) {
         for (char c : s) {
             if (pre) {
@@ -186,7 +186,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     bool AtLineStart() const { return out_.empty() || out_.back() == '\n'; }
     std::string out_;
     bool space_ = false;

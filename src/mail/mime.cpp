@@ -19,7 +19,7 @@ namespace {
 constexpr int kMaxDepth = 64;
 
 class DepthGuard {
-public:
+  public:
     explicit DepthGuard(int& depth) : depth_(depth) {
         if (++depth_ > kMaxDepth) {
             --depth_;
@@ -30,7 +30,7 @@ public:
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
 
-private:
+  private:
     int& depth_;
 };
 

@@ -48,7 +48,7 @@ struct UUBegin {
 std::optional<UUBegin> FindUUBegin(const StringList& lines, std::size_t from = 0);
 
 class MimeDecoder {
-public:
+  public:
     explicit MimeDecoder(TTavMsg& msg) : msg_(msg), links_(msg) {}
 
     // Decodes one entity, header block first.
@@ -63,7 +63,7 @@ public:
     // a failure, since what was decoded before it stays.
     void Finish() { links_.Finish(); }
 
-private:
+  private:
     void DecodeText(StringList& lines, const PartHeaders& h);
     void SplitLines(StringList lines, std::vector<StringList>& parts);
 

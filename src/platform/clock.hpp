@@ -7,7 +7,7 @@
 namespace orvel {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::chrono::system_clock::time_point Now() const = 0;
     // Broken-down local time of Now().
@@ -15,7 +15,7 @@ public:
 };
 
 class SystemClock : public Clock {
-public:
+  public:
     std::chrono::system_clock::time_point Now() const override {
         return std::chrono::system_clock::now();
     }
@@ -23,13 +23,13 @@ public:
 
 // A clock that stands still until the test moves it.
 class MockClock : public Clock {
-public:
+  public:
     explicit MockClock(std::chrono::system_clock::time_point t = {}) : now_(t) {}
     std::chrono::system_clock::time_point Now() const override { return now_; }
     void Set(std::chrono::system_clock::time_point t) { now_ = t; }
     void Advance(std::chrono::milliseconds d) { now_ += d; }
 
-private:
+  private:
     std::chrono::system_clock::time_point now_;
 };
 

@@ -11,25 +11,25 @@
 namespace orvel {
 
 class EventPump {
-public:
+  public:
     virtual ~EventPump() = default;
     virtual void ProcessEvents() = 0;
 };
 
 class NullEventPump : public EventPump {
-public:
+  public:
     void ProcessEvents() override {}
 };
 
 // Calls a function on every pump: tests use it to click "Abort" mid-transfer.
 class CallbackEventPump : public EventPump {
-public:
+  public:
     explicit CallbackEventPump(std::function<void()> f) : f_(std::move(f)) {}
     void ProcessEvents() override {
         if (f_) f_();
     }
 
-private:
+  private:
     std::function<void()> f_;
 };
 

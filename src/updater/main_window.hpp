@@ -7,7 +7,7 @@ namespace orvel::gui {
 
 class TUpdaterForm : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TUpdaterForm(QWidget* parent = nullptr);
 };
 

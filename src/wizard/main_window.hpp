@@ -7,7 +7,7 @@ namespace orvel::gui {
 
 class TWizardForm : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TWizardForm(QWidget* parent = nullptr);
 };
 

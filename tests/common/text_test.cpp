@@ -1,7 +1,8 @@
+#include "common/text.hpp"
+
 #include <gtest/gtest.h>
 
 #include "common/sorted_list.hpp"
-#include "common/text.hpp"
 
 namespace orvel {
 namespace {
@@ -14,9 +15,13 @@ TEST(Text, CaseChangesTouchOnlyAsciiLetters) {
 }
 
 TEST(Text, CompareNoCaseOrdersBytesUnsignedAfterLowering) {
-    struct Case { const char* a; const char* b; int sign; };
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    };
     const Case cases[] = {
-        {"abc", "ABC", 0}, {"a", "b", -1}, {"B", "a", 1}, {"ab", "abc", -1},
+        {"abc", "ABC", 0}, {"a", "b", -1}, {"B", "a", 1},  {"ab", "abc", -1},
         {"z", "\x80", -1}, {"_", "a", -1}, {"_", "A", -1}, {"", "", 0},
     };
     for (const auto& c : cases) {

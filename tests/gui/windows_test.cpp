@@ -8,7 +8,7 @@
 
 class WindowsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void captions() {
         orvel::gui::TFrmMain main;
         orvel::gui::TUpdaterForm updater;
