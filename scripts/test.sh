@@ -36,8 +36,10 @@ done
 cmake --build build-fuzz --target "${fuzz_targets[@]}"
 scripts/fuzz.sh build-fuzz 20
 
+# Its own tree, optimised without debug information (a fifth faster to build
+# than the programs' RelWithDebInfo tree in build/, which it leaves alone).
 stage "build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
-cmake --build build
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
+cmake --build build-test
 stage "tests"
-ctest --test-dir build --output-on-failure -j "$JOBS"
+ctest --test-dir build-test --output-on-failure -j "$JOBS"
