@@ -395,8 +395,7 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
                 for (const std::string& path : tried)
                     if (path != excerpt) journal->DropFile(*entry, path);
                 if (excerpt.empty()) {
-                    FileNotWritten(quarantineFolder + SubjectToFileName(m.Subject) + "-" +
-                                   std::to_string(n) + ".eml");
+                    FileNotWritten(ExcerptBaseName(quarantineFolder, m.Subject, n) + ".eml");
                     throw std::runtime_error("excerpt not written");
                 }
             }
