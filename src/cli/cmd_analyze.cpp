@@ -15,20 +15,15 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "analysis/analyze.hpp"
 #include "analysis/message_file.hpp"
 #include "analysis/verdict.hpp"
-#include "analysis_inputs/lists_adapter.hpp"
-#include "analysis_inputs/options_adapter.hpp"
 #include "cli/commands.hpp"
 #include "cli/json_text.hpp"
 #include "common/integer.hpp"
-#include "config/options_io.hpp"
-#include "lists/lists.hpp"
-#include "platform/paths.hpp"
+#include "cycle/analysis_bridge.hpp"
 #include "platform/safe_file.hpp"
 #include "platform/scripted_prompt.hpp"
-#include "store/settings_store.hpp"
+#include "session/session.hpp"
 
 namespace orvel::cli {
 
@@ -92,7 +87,7 @@ std::string ParseArguments(const std::vector<std::string>& args, Arguments& out)
 
 // What the message center would show and do for one message.
 Json Describe(const std::string& file, const TTavMsg& m, int16_t analysis_percentage,
-              const std::string& analysis_reason, const VerdictOutcome& verdict) {
+              const std::string& analysis_reason, const VerdictResult& verdict) {
     Json j;
     j["file"] = JsonText(file);
     j["analysis"] = {{"percentage", analysis_percentage}, {"reason", JsonText(analysis_reason)}};
@@ -140,34 +135,27 @@ int RunAnalyze(const std::vector<std::string>& args) {
     Arguments a;
     if (const std::string error = ParseArguments(args, a); !error.empty()) return Usage(error);
 
-    // The settings as orvel reads them at start; without a store the
-    // options keep their initial values.
-    ScriptedPrompt prompt;
-    config::Options options;
-    std::string store_error;
-    if (auto store = store::SettingsStore::OpenDefault(&store_error)) {
-        config::LoadTopicsForCommandLine(*store, options, prompt);
-        config::GetBouncingdata(*store, options);
-    } else {
-        std::cerr << "orvel-check analyze: settings store not available (" << store_error
-                  << "); using the initial settings\n";
-    }
-
-    // The lists as orvel has them, merge files included; the files stay for
+    // The settings and lists as orvel has them after its start; without a
+    // store the options keep their initial values. The merge files stay for
     // orvel, since nothing here saves the lists.
-    ListsModel lists;
-    lists.LoadAtStart(GetAppPath(), prompt, MergeFiles::Keep);
-    lists.CompleteAllLists();
-    for (const std::string& problem : lists.LoadProblems())
+    ScriptedPrompt prompt;
+    NullEventPump pump;
+    SystemClock clock;
+    Session session(SessionKind::CommandLine, {prompt, pump, clock});
+    const StartUpReport started = session.StartUp({.accounts = false});
+    if (!started.storeOpened)
+        std::cerr << "orvel-check analyze: settings store not available (" << started.storeError
+                  << "); using the initial settings\n";
+    for (const std::string& notice : started.settled)
+        std::cerr << "orvel-check analyze: " << notice << "\n";
+    for (const std::string& problem : started.listProblems)
         std::cerr << "orvel-check analyze: cannot read " << problem << "\n";
     ReportShownTexts(prompt);
 
-    AnalysisSettings settings = SettingsFromOptions(options);
-    if (a.level) settings.level = *a.level;
-    const std::size_t body_lines = a.lines.value_or(TopLinesForLevel(settings.level));
-    const ReferenceLists reference = ReferenceFromLists(lists);
-    ForbiddenWordsCache forbidden_cache;
-    const AnalysisContext ctx{settings, PersonalFromLists(lists), reference, &forbidden_cache};
+    if (a.level) session.options().settings.surveillance_level = *a.level;
+    const std::size_t body_lines =
+        a.lines.value_or(TopLinesForLevel(session.options().settings.surveillance_level));
+    AnalysisBridge& analysis = session.analysis();
 
     std::ios::sync_with_stdio(false);
     int status = 0;
@@ -186,11 +174,10 @@ int RunAnalyze(const std::vector<std::string>& args) {
         m.Size = static_cast<int32_t>(
             std::min<int64_t>(fetched.size, std::numeric_limits<int32_t>::max()));
         m.SetRawMail(std::move(fetched.lines));
-        AnalyzeMessage(m, ctx);
-        RunBodySearch(m, ctx, settings.level);
+        analysis.Analyze(m, session.options().settings.surveillance_level);
         const int16_t analysis_percentage = m.Percentage;
         const std::string analysis_reason = m.Reason;
-        const VerdictOutcome verdict = ScoreVerdict(m, ctx);
+        const VerdictResult verdict = analysis.Verdict(m, 0);
         std::cout << Describe(file, m, analysis_percentage, analysis_reason, verdict).dump()
                   << '\n';
     }

@@ -24,23 +24,12 @@
 #include "cli/json_text.hpp"
 #include "cli/terminal_prompt.hpp"
 #include "common/integer.hpp"
-#include "config/accounts.hpp"
-#include "config/keyring.hpp"
-#include "config/options.hpp"
-#include "config/options_io.hpp"
-#include "cycle/account_book_port.hpp"
-#include "cycle/analysis_bridge.hpp"
 #include "cycle/check_cycle.hpp"
-#include "cycle/deletion_recovery.hpp"
-#include "cycle/stored_templates.hpp"
-#include "cycle/tav_pop_port.hpp"
-#include "lists/lists.hpp"
 #include "platform/clock.hpp"
 #include "platform/event_pump.hpp"
-#include "platform/paths.hpp"
 #include "platform/safe_file.hpp"
 #include "pop3/tav_pop.hpp"
-#include "store/settings_store.hpp"
+#include "session/session.hpp"
 
 namespace orvel::cli {
 
@@ -178,48 +167,30 @@ int RunCheck(const std::vector<std::string>& args) {
     }
 
     TerminalPrompt prompt(a.yes);
-    std::string storeError;
-    auto store = store::SettingsStore::OpenDefault(&storeError);
-    if (!store) {
-        std::cerr << "orvel-check run: cannot open the settings store: " << storeError << "\n";
-        return 1;
-    }
-    config::Options options;
-    config::AccountBook book;
-    // Passwords that orvel or `account` put into the desktop's keyring.
-    const auto keyring = config::OpenDesktopKeyring();
-    book.vault = keyring.get();
-    config::LoadTopicsForCommandLine(*store, options, prompt);
-    config::GetBouncingdata(*store, options);
-    config::GetAccoundata(*store, book, prompt);
-
-    const std::string appPath = GetAppPath();
-    // A deletion an earlier run left half done is settled before anything
-    // reads the log or the quarantine.
-    for (const std::string& notice : SettleInterruptedDeletions(appPath, QuarantineFolder()))
-        std::cerr << "orvel-check run: " << TerminalText(notice) << "\n";
-    ListsModel lists;
-    lists.LoadAtStart(appPath, prompt, MergeFiles::Keep);  // nothing here saves the lists
-    lists.CompleteAllLists();
-
     NullEventPump pump;
     SystemClock clock;
-    TTavPOP client(&pump, &prompt);
-    if (a.timeoutSeconds > 0) client.TimeOut = a.timeoutSeconds * 1000;
-    TavPopPort pop(client);
-    StoredTemplates templates(options);
-    AnalysisBridge analysis(options, lists, &templates);
-    AccountBookPort accounts(book, prompt);
+    Session session(SessionKind::CommandLine, {prompt, pump, clock});
+    const StartUpReport started = session.StartUp();
+    // A deletion an earlier run left half done was settled before anything
+    // read the log or the quarantine.
+    for (const std::string& notice : started.settled)
+        std::cerr << "orvel-check run: " << TerminalText(notice) << "\n";
+    if (!started.storeOpened) {
+        std::cerr << "orvel-check run: cannot open the settings store: " << started.storeError
+                  << "\n";
+        return 1;
+    }
+    const std::string appPath = session.paths().appPath;
+
+    if (a.timeoutSeconds > 0) session.popClient().TimeOut = a.timeoutSeconds * 1000;
     BouncePort bounce;
     TerminalDesktop desktop;
-    CheckCycle cycle(
-        {options, accounts, analysis, pop, templates, bounce, prompt, desktop, clock, pump});
-    cycle.appPath = appPath;
+    CheckCycle& cycle = session.StartCycle(desktop, bounce);
     // Only --delete deletes, and only once the lists have been printed.
     cycle.automaticDeletionByCaller = true;
-    cycle.CreateAllMsgLists();
 
     const std::string reference = appPath + kReferenceFile;
+    PopPort& pop = session.pop();
     LoadReference(pop, reference);
 
     cycle.RetrieveMail();

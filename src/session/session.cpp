@@ -1,0 +1,119 @@
+#include "session/session.hpp"
+
+#include <exception>
+
+#include "config/exit_sequence.hpp"
+#include "config/keyring.hpp"
+#include "config/options_io.hpp"
+#include "cycle/account_book_port.hpp"
+#include "cycle/analysis_bridge.hpp"
+#include "cycle/check_cycle.hpp"
+#include "cycle/deletion_recovery.hpp"
+#include "cycle/stored_templates.hpp"
+#include "cycle/tav_pop_port.hpp"
+#include "platform/paths.hpp"
+
+namespace orvel {
+
+SessionPaths SessionPaths::User() { return {GetAppPath(), QuarantineFolder(), StorePath()}; }
+
+Session::Session(SessionKind kind, SessionServices services, SessionPaths paths)
+    : kind_(kind),
+      services_(services),
+      paths_(std::move(paths)),
+      templates_(std::make_unique<StoredTemplates>(options_)),
+      analysis_(std::make_unique<AnalysisBridge>(options_, lists_, templates_.get())),
+      client_(std::make_unique<TTavPOP>(&services_.pump, &services_.prompt)),
+      pop_(std::make_unique<TavPopPort>(*client_)),
+      accountsPort_(std::make_unique<AccountBookPort>(accounts_, services_.prompt)) {}
+
+Session::~Session() = default;
+
+TemplatesPort& Session::templates() { return *templates_; }
+
+AnalysisBridge& Session::analysis() { return *analysis_; }
+
+PopPort& Session::pop() { return *pop_; }
+
+StartUpReport Session::StartUp(StartUpParts parts) {
+    StartUpReport report;
+    Prompt& prompt = services_.prompt;
+    const bool desktop = kind_ == SessionKind::Desktop;
+
+    // Before anything reads the deletion log or the quarantine.
+    report.settled = SettleInterruptedDeletions(paths_.appPath, paths_.quarantineFolder);
+
+    lists_.LoadAtStart(paths_.appPath, prompt, desktop ? MergeFiles::Consume : MergeFiles::Keep);
+    lists_.CompleteAllLists();
+    report.listProblems = lists_.LoadProblems();
+
+    store_ = store::SettingsStore::Open(paths_.storePath, &report.storeError);
+    report.storeOpened = store_ != nullptr;
+    if (store_) {
+        if (desktop)
+            config::LoadTopics(*store_, options_, prompt);
+        else
+            config::LoadTopicsForCommandLine(*store_, options_, prompt);
+        config::GetBouncingdata(*store_, options_);
+    }
+
+    if (parts.accounts) {
+        // Passwords that orvel or `orvel-check account` put into the keyring.
+        keyring_ = config::OpenDesktopKeyring(&report.keyringError);
+        accounts_.vault = keyring_.get();
+        if (store_) config::GetAccoundata(*store_, accounts_, prompt);
+        const int count = static_cast<int>(accounts_.accounts.size());
+        if (desktop && options_.settings.start_immediately && count > 0)
+            accounts_.ShowAccount(count - 1, prompt);
+    }
+    return report;
+}
+
+CheckCycle& Session::StartCycle(CycleDesktop& desktop, BouncePort& bounce) {
+    cycle_.reset();
+    bounce_ = &bounce;
+    cycle_ = std::make_unique<CheckCycle>(
+        CheckCycle::Ports{options_, *accountsPort_, *analysis_, *pop_, *templates_, bounce,
+                          services_.prompt, desktop, services_.clock, services_.pump});
+    cycle_->appPath = paths_.appPath;
+    cycle_->quarantineFolder = paths_.quarantineFolder;
+    cycle_->CreateAllMsgLists();
+    return *cycle_;
+}
+
+void Session::StartUpActions() {
+    if (!cycle_) return;
+    cycle_->QuarantineCountCheck();
+    cycle_->StartTimerAtStartUp();
+}
+
+ExitReport Session::Exit() {
+    ExitReport report;
+    if (cycle_ && (cycle_->busy || cycle_->deleting) && !exitRequested_) {
+        exitRequested_ = true;
+        cycle_->ShowDelivery();
+        report.deferred = true;
+        return report;
+    }
+    if (kind_ != SessionKind::Desktop) return report;
+    if (store_) {
+        config::ExitHooks hooks;
+        hooks.save_personal_lists = [this] { return lists_.SaveAtExit(paths_.appPath); };
+        config::SaveAllAndEverything(*store_, options_, accounts_, hooks, &report.failedSteps);
+    } else {
+        report.failedSteps.push_back("settings store");
+    }
+    if (bounce_) {
+        // The messages are still held here: they are released with the cycle.
+        try {
+            bounce_->DispatchBouncers();
+            if (!bounce_->SendQueue()) bounce_->CloseConnection();
+        } catch (const std::exception&) {
+            bounce_->CloseConnection();
+            report.failedSteps.push_back("bounce queue");
+        }
+    }
+    return report;
+}
+
+}  // namespace orvel

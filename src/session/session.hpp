@@ -1,0 +1,161 @@
+// One start and one end of the program: the stored state loaded in its
+// order, the check cycle built over the real POP3 client, and the exit that
+// saves everything. orvel, the commands of orvel-check and the tests all
+// start here, so the order of the start (deletions settled before anything
+// reads the log, lists before the settings that name them, accounts with
+// their keyring) is written once.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/text.hpp"
+#include "config/accounts.hpp"
+#include "config/options.hpp"
+#include "config/password_vault.hpp"
+#include "lists/lists.hpp"
+#include "platform/clock.hpp"
+#include "platform/event_pump.hpp"
+#include "platform/prompt.hpp"
+#include "store/settings_store.hpp"
+
+namespace orvel {
+
+class AccountBookPort;
+class AnalysisBridge;
+class BouncePort;
+class CheckCycle;
+class CycleDesktop;
+class PopPort;
+class StoredTemplates;
+class TavPopPort;
+class TemplatesPort;
+class TTavPOP;
+
+enum class SessionKind {
+    // orvel: the merge files are taken into the lists, which the exit saves;
+    // settings the store lacks are told once and written by the exit.
+    Desktop,
+    // orvel-check: the exit saves nothing; the merge files stay for orvel;
+    // settings the store lacks are written at once so the notice comes once.
+    CommandLine,
+};
+
+// What the program's surroundings give a session.
+struct SessionServices {
+    Prompt& prompt;
+    EventPump& pump;
+    Clock& clock;
+};
+
+// Where a session's files are.
+struct SessionPaths {
+    std::string appPath;           // program folder, ends with "/"
+    std::string quarantineFolder;  // ends with "/"
+    std::string storePath;         // the settings store file
+
+    // The user's own: GetAppPath(), QuarantineFolder(), StorePath().
+    static SessionPaths User();
+};
+
+// What the start loads; a part left out keeps its initial state.
+struct StartUpParts {
+    bool accounts = true;  // the account slots, passwords from the keyring
+};
+
+// What the start found that the caller may have to say; the messages the
+// start itself shows (settings missing, lists unreadable) went through the
+// prompt already.
+struct StartUpReport {
+    bool storeOpened = false;
+    std::string storeError;    // why the store could not be opened
+    StringList settled;        // deletions an earlier run left half done, now settled
+    StringList listProblems;   // "/path: reason", one per file that could not be read
+    std::string keyringError;  // why no keyring answered (only when accounts were loaded)
+};
+
+// How the exit went.
+struct ExitReport {
+    // The exit was asked for while a check or deletion ran: the delivery
+    // window was brought forward and nothing else happened. A second exit
+    // goes on.
+    bool deferred = false;
+    StringList failedSteps;  // "accounts", "settings", "personal lists"...
+    bool Saved() const { return !deferred && failedSteps.empty(); }
+};
+
+class Session {
+  public:
+    Session(SessionKind kind, SessionServices services, SessionPaths paths = SessionPaths::User());
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The start-up load, once, in this order: the deletions an earlier run
+    // left half done are settled; the lists are read (personal lists, merge
+    // files, dictionaries) and the adult dictionary expanded; the settings
+    // and the bouncing settings are read; the accounts are read with their
+    // passwords; with "Retrieve message list immediately upon start" orvel
+    // makes the last account the active one, so that a one-by-one check
+    // begins with the first.
+    StartUpReport StartUp(StartUpParts parts = {});
+
+    SessionKind kind() const { return kind_; }
+    const SessionPaths& paths() const { return paths_; }
+    SessionServices services() const { return services_; }
+    // Null when the store could not be opened.
+    store::SettingsStore* store() { return store_.get(); }
+    config::Options& options() { return options_; }
+    config::AccountBook& accounts() { return accounts_; }
+    ListsModel& lists() { return lists_; }
+    TemplatesPort& templates();
+    // The analysis and verdict over these options and lists.
+    AnalysisBridge& analysis();
+
+    // The POP3 client the cycle uses (its time-out may be set before a check).
+    TTavPOP& popClient() { return *client_; }
+    // The cycle's port onto it (the incremental reference lives there).
+    PopPort& pop();
+
+    // The check cycle over the real POP3 client and the loaded state, built
+    // after StartUp; `desktop` shows it, `bounce` sends the bounce queue.
+    // Both outlive the session's cycle.
+    CheckCycle& StartCycle(CycleDesktop& desktop, BouncePort& bounce);
+    // Null before StartCycle.
+    CheckCycle* cycle() { return cycle_.get(); }
+
+    // orvel's start-up actions once its window runs: the quarantine count
+    // check, then the check timer (the first check after one second with
+    // "Retrieve message list immediately upon start").
+    void StartUpActions();
+
+    // The exit. While a check or deletion runs, the first exit only brings
+    // the delivery window forward (deferred); a second one goes on. Then,
+    // for orvel only (orvel-check saves nothing): the accounts, the
+    // settings, the bouncing settings and the personal lists are saved,
+    // each step whatever became of the ones before it, and the messages
+    // marked for bouncing are queued and sent.
+    ExitReport Exit();
+
+  private:
+    SessionKind kind_;
+    SessionServices services_;
+    SessionPaths paths_;
+    std::unique_ptr<store::SettingsStore> store_;
+    std::unique_ptr<config::PasswordVault> keyring_;
+    config::Options options_;
+    config::AccountBook accounts_;
+    ListsModel lists_;
+    std::unique_ptr<StoredTemplates> templates_;
+    std::unique_ptr<AnalysisBridge> analysis_;
+    std::unique_ptr<TTavPOP> client_;
+    std::unique_ptr<TavPopPort> pop_;
+    std::unique_ptr<AccountBookPort> accountsPort_;
+    BouncePort* bounce_ = nullptr;
+    // Last: the cycle holds references to everything above.
+    std::unique_ptr<CheckCycle> cycle_;
+    bool exitRequested_ = false;
+};
+
+}  // namespace orvel

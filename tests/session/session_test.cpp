@@ -1,0 +1,184 @@
+// The start and the exit of a session: what each kind of program loads,
+// consumes and saves, and the exit asked for while a check runs.
+#include "session/session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "config/options_io.hpp"
+#include "cycle/check_cycle.hpp"
+#include "cycle/fakes.hpp"
+#include "cycle/live_support.hpp"
+#include "platform/scripted_prompt.hpp"
+#include "support/temp_env.hpp"
+
+namespace orvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Holds(const StringList& list, const std::string& entry) {
+    return std::find(list.begin(), list.end(), entry) != list.end();
+}
+
+// A program folder with the installed lists, a fresh store and quarantine.
+struct Folders {
+    SessionPaths paths;
+    Folders() {
+        // Passwords stay in the store: no desktop keyring is asked.
+        setenv("ORVEL_KEYRING", "off", 1);
+        paths.appPath = test::FreshFolder("app");
+        paths.quarantineFolder = test::FreshFolder("quarantine");
+        paths.storePath = test::FreshFolder("store") + "store.sqlite";
+        test::CopyListFiles(paths.appPath);
+    }
+};
+
+struct Services {
+    ScriptedPrompt prompt;
+    NullEventPump pump;
+    SystemClock clock;
+    SessionServices Get() { return {prompt, pump, clock}; }
+};
+
+TEST(Session, EachKindOfProgramTreatsMergeFilesAndMissingSettingsItsOwnWay) {
+    struct Case {
+        SessionKind kind;
+        bool mergeFileStays;
+        bool absentValuesWrittenAtOnce;
+    };
+    for (const Case c :
+         {Case{SessionKind::Desktop, false, false}, Case{SessionKind::CommandLine, true, true}}) {
+        SCOPED_TRACE(c.kind == SessionKind::Desktop ? "orvel" : "orvel-check");
+        Folders f;
+        test::WriteFile(f.paths.appPath + "AddTect.orvel", "friend@example.org\r\n");
+        Services s;
+        {
+            Session session(c.kind, s.Get(), f.paths);
+            const StartUpReport r = session.StartUp({.accounts = false});
+            EXPECT_TRUE(r.storeOpened) << r.storeError;
+            EXPECT_TRUE(r.listProblems.empty());
+            EXPECT_TRUE(Holds(session.lists().Overtect(), "friend@example.org"));
+            EXPECT_EQ(fs::exists(f.paths.appPath + "AddTect.orvel"), c.mergeFileStays);
+            // An empty store: the user hears of it once, either way.
+            EXPECT_EQ(s.prompt.Count("message"), 1u);
+        }
+        // What the store holds after the start, before any exit.
+        auto store = store::SettingsStore::Open(f.paths.storePath);
+        ASSERT_TRUE(store);
+        config::Options reread;
+        EXPECT_EQ(config::ReadTopics(*store, reread).Complete(), c.absentValuesWrittenAtOnce);
+    }
+}
+
+TEST(Session, DesktopExitSavesWhatTheNextStartReads) {
+    Folders f;
+    Services s;
+    {
+        Session session(SessionKind::Desktop, s.Get(), f.paths);
+        session.StartUp();
+        session.options().settings.time_bar = 17;
+        session.lists().AddFromTextBox(PersonalList::Forbidden, "cheap watches");
+        const ExitReport exit = session.Exit();
+        EXPECT_TRUE(exit.Saved()) << JoinLines(exit.failedSteps);
+    }
+    Services again;
+    Session next(SessionKind::Desktop, again.Get(), f.paths);
+    next.StartUp();
+    EXPECT_EQ(next.options().settings.time_bar, 17);
+    EXPECT_TRUE(Holds(next.lists().Forbidden(), "cheap watches"));
+    EXPECT_EQ(again.prompt.Count("message"), 0u) << "every setting was saved";
+}
+
+TEST(Session, CommandLineExitSavesNothing) {
+    Folders f;
+    Services s;
+    {
+        Session session(SessionKind::CommandLine, s.Get(), f.paths);
+        session.StartUp();
+        session.options().settings.time_bar = 17;
+        session.lists().AddFromTextBox(PersonalList::Forbidden, "cheap watches");
+        EXPECT_TRUE(session.Exit().Saved());
+    }
+    Services again;
+    Session next(SessionKind::CommandLine, again.Get(), f.paths);
+    next.StartUp();
+    EXPECT_NE(next.options().settings.time_bar, 17);
+    EXPECT_FALSE(Holds(next.lists().Forbidden(), "cheap watches"));
+}
+
+TEST(Session, AStoreThatCannotBeOpenedIsSaidAndTheExitSaysItSavedNothing) {
+    Folders f;
+    test::WriteFile(f.paths.storePath, "not a settings store, just some bytes");
+    Services s;
+    Session session(SessionKind::Desktop, s.Get(), f.paths);
+    const StartUpReport r = session.StartUp();
+    EXPECT_FALSE(r.storeOpened);
+    EXPECT_FALSE(r.storeError.empty());
+    const ExitReport exit = session.Exit();
+    EXPECT_FALSE(exit.Saved());
+    EXPECT_TRUE(Holds(exit.failedSteps, "settings store"));
+    // The lists were still saved where they belong.
+    EXPECT_FALSE(Holds(exit.failedSteps, "personal lists"));
+}
+
+// Exit while a check runs: the first only brings the delivery window
+// forward and the check goes on; the second saves.
+TEST(Session, ExitDuringACheckIsDeferredOnceThenSaves) {
+    const test::DovecotServer* server = test::LiveServer();
+    if (!server) return;
+    Folders f;
+    const std::string user = test::UniqueUserName("session");
+    ASSERT_TRUE(server->AddUser(user, "pw", 5, 0));
+
+    ScriptedPrompt prompt;
+    SystemClock clock;
+    Session* running = nullptr;
+    std::vector<ExitReport> exits;
+    bool broughtForward = false;
+    CallbackEventPump pump([&] {
+        if (!running || !running->cycle() || !running->cycle()->busy || exits.size() >= 2) return;
+        CheckCycle& c = *running->cycle();
+        if (exits.empty()) {
+            // The user had hidden the delivery window before asking to exit.
+            c.HideDelivery();
+            exits.push_back(running->Exit());
+            broughtForward = c.delivery.visible;
+        } else {
+            exits.push_back(running->Exit());
+        }
+    });
+    Session session(SessionKind::Desktop, {prompt, pump, clock}, f.paths);
+    running = &session;
+    session.StartUp({.accounts = false});
+    config::Account a;
+    a.number = 1;
+    a.full_address = user + "@example.org";
+    a.post_office = test::PlainPostOffice(*server);
+    a.user = user;
+    a.password = "pw";
+    a.email_called = "0";
+    a.included = true;
+    session.accounts().accounts.push_back(a);
+    session.accounts().ShowAccount(0, prompt);
+    session.options().settings.minimize_to_system_tray = false;
+
+    test::RecordingDesktop desktop;
+    BouncePort bounce;
+    CheckCycle& cycle = session.StartCycle(desktop, bounce);
+    cycle.RetrieveMail();
+
+    ASSERT_EQ(exits.size(), 2u);
+    EXPECT_TRUE(exits[0].deferred);
+    EXPECT_FALSE(exits[1].deferred);
+    EXPECT_TRUE(exits[1].Saved()) << JoinLines(exits[1].failedSteps);
+    EXPECT_TRUE(broughtForward);
+    // The deferred exit did not stop the check.
+    EXPECT_EQ(cycle.center.Count(), 5u);
+}
+
+}  // namespace
+}  // namespace orvel
