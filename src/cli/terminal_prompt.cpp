@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "common/desktop_names.hpp"
 #include "common/text.hpp"
 
 namespace orvel::cli {
@@ -34,7 +35,8 @@ std::string Choices(bool withCancel, Answer unattended) {
 
 }  // namespace
 
-std::string TerminalText(std::string text) {
+std::string TerminalText(std::string_view shown) {
+    std::string text = ForThisDesktop(shown);
     for (char& c : text)
         if (c == '\r') c = '\n';
     return text;

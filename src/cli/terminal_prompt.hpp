@@ -9,13 +9,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/prompt.hpp"
 
 namespace orvel::cli {
 
-// Message boxes use CR between lines; the terminal wants LF.
-std::string TerminalText(std::string text);
+// A text as the terminal shows it: message boxes use CR between lines, the
+// terminal LF; the Windows services it names under their names here.
+std::string TerminalText(std::string_view shown);
 
 class TerminalPrompt : public Prompt {
   public:
