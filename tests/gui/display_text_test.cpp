@@ -28,6 +28,10 @@ class DisplayTextTest : public QObject {
                                 << QString::fromUtf8("При");
         QTest::newRow("quoted, spaced name")
             << QByteArray("\xE9") << QByteArray(" \"iso-8859-15\" ") << QString::fromUtf8("é");
+        // A declared charset counts even for bytes that look like ASCII.
+        QTest::newRow("utf-7") << QByteArray("+AKM- 5") << QByteArray("utf-7")
+                               << QString::fromUtf8("\xC2\xA3 5");
+        QTest::newRow("ascii") << QByteArray("Re: hello") << QByteArray() << QString("Re: hello");
         // Labelled ISO-8859-1 but written on Windows: 0x80-0x9F are its
         // quotes and the euro, not invisible control codes.
         QTest::newRow("latin-1 label, 1252 bytes")

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -82,6 +83,11 @@ std::string CharsetName(std::string_view declared) {
 
 QString DisplayText(std::string_view bytes, std::string_view declaredCharset) {
     if (bytes.empty()) return {};
+    // Most captions are plain ASCII and views ask for them at every paint:
+    // with no charset to honour, they need no converter.
+    if (declaredCharset.empty() &&
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     std::optional<std::string> utf8;
     if (const std::string charset = CharsetName(declaredCharset); !charset.empty())
         utf8 = Strictly(bytes, charset);
