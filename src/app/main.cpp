@@ -1,12 +1,7 @@
 // orvel: the main program of Orvel Guard.
-#include <QApplication>
-
-#include "main_window.hpp"
+#include "app/main_window/main_window.hpp"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("orvel"));
-    orvel::gui::TFrmMain window;
-    window.show();
-    return app.exec();
+    return orvel::gui::RunWindowProgram(argc, argv, orvel::gui::OrvelIdentity(),
+                                        [] { return std::make_unique<orvel::gui::TFrmMain>(); });
 }

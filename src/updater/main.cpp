@@ -1,12 +1,9 @@
 // OrvelUp: the web updater of Orvel Guard.
-#include <QApplication>
-
-#include "main_window.hpp"
+#include "qtsupport/application.hpp"
+#include "updater/main_window.hpp"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("OrvelUp"));
-    orvel::gui::TUpdaterForm window;
-    window.show();
-    return app.exec();
+    return orvel::gui::RunWindowProgram(argc, argv, {QStringLiteral("OrvelUp"), {}}, [] {
+        return std::make_unique<orvel::gui::TUpdaterForm>();
+    });
 }

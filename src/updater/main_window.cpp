@@ -1,4 +1,4 @@
-#include "main_window.hpp"
+#include "updater/main_window.hpp"
 
 namespace orvel::gui {
 

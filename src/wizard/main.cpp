@@ -1,12 +1,8 @@
 // OrvelWiz: the setup wizard of Orvel Guard.
-#include <QApplication>
-
-#include "main_window.hpp"
+#include "qtsupport/application.hpp"
+#include "wizard/main_window.hpp"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("OrvelWiz"));
-    orvel::gui::TWizardForm window;
-    window.show();
-    return app.exec();
+    return orvel::gui::RunWindowProgram(argc, argv, {QStringLiteral("OrvelWiz"), {}},
+                                        [] { return std::make_unique<orvel::gui::TWizardForm>(); });
 }

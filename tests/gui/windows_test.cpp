@@ -1,10 +1,10 @@
 // The three programs' windows carry the captions users know them by.
-#include <QApplication>
 #include <QtTest/QtTest>
 
-#include "src/app/main_window.hpp"
-#include "src/updater/main_window.hpp"
-#include "src/wizard/main_window.hpp"
+#include "app/main_window/main_window.hpp"
+#include "gui_test_main.hpp"
+#include "updater/main_window.hpp"
+#include "wizard/main_window.hpp"
 
 class WindowsTest : public QObject {
     Q_OBJECT
@@ -21,5 +21,5 @@ class WindowsTest : public QObject {
     }
 };
 
-QTEST_MAIN(WindowsTest)
+ORVEL_GUI_TEST_MAIN(WindowsTest)
 #include "windows_test.moc"

@@ -1,7 +1,9 @@
-// The main window of orvel.
+// The main window of orvel, and who orvel is to Qt.
 #pragma once
 
 #include <QMainWindow>
+
+#include "qtsupport/application.hpp"
 
 namespace orvel::gui {
 
@@ -10,5 +12,8 @@ class TFrmMain : public QMainWindow {
   public:
     explicit TFrmMain(QWidget* parent = nullptr);
 };
+
+// orvel's name and window icon (from its compiled-in resources).
+ProgramIdentity OrvelIdentity();
 
 }  // namespace orvel::gui

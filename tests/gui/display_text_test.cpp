@@ -1,0 +1,87 @@
+// Message bytes become screen text through the declared charset, then UTF-8,
+// then Windows-1252, and never fail.
+#include "app/bridge/display_text.hpp"
+
+#include <QtTest/QtTest>
+#include <string>
+
+#include "gui_test_main.hpp"
+
+using orvel::gui::DisplayText;
+
+class DisplayTextTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void decodes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("charset");
+        QTest::addColumn<QString>("shown");
+        const QString euro = QString(QChar(0x20AC));
+        // Declared and right.
+        QTest::newRow("utf-8") << QByteArray("Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC")
+                               << QByteArray("utf-8") << (QString::fromUtf8("Grüß ") + euro);
+        QTest::newRow("iso-8859-1")
+            << QByteArray("Gr\xFC\xDF") << QByteArray("ISO-8859-1") << QString::fromUtf8("Grüß");
+        QTest::newRow("windows-1252 euro")
+            << QByteArray("\x80 5") << QByteArray("windows-1252") << (euro + " 5");
+        QTest::newRow("koi8-r") << QByteArray("\xF0\xD2\xC9") << QByteArray("koi8-r")
+                                << QString::fromUtf8("При");
+        QTest::newRow("quoted, spaced name")
+            << QByteArray("\xE9") << QByteArray(" \"iso-8859-15\" ") << QString::fromUtf8("é");
+        // A declared charset counts even for bytes that look like ASCII.
+        QTest::newRow("utf-7") << QByteArray("+AKM- 5") << QByteArray("utf-7")
+                               << QString::fromUtf8("\xC2\xA3 5");
+        QTest::newRow("ascii") << QByteArray("Re: hello") << QByteArray() << QString("Re: hello");
+        // Labelled ISO-8859-1 but written on Windows: 0x80-0x9F are its
+        // quotes and the euro, not invisible control codes.
+        QTest::newRow("latin-1 label, 1252 bytes")
+            << QByteArray("\x93Hi\x94 \x80") << QByteArray("iso-8859-1")
+            << (QString(QChar(0x201C)) + "Hi" + QChar(0x201D) + " " + euro);
+        // Nothing declared or a name iconv does not know: UTF-8 when it is,
+        // else Windows-1252.
+        QTest::newRow("none, utf-8") << QByteArray("\xE2\x82\xAC") << QByteArray() << euro;
+        QTest::newRow("none, 8-bit")
+            << QByteArray("caf\xE9 \x80") << QByteArray() << (QString::fromUtf8("café ") + euro);
+        QTest::newRow("unknown charset, utf-8")
+            << QByteArray("\xC3\xA9") << QByteArray("x-no-such-charset") << QString::fromUtf8("é");
+        QTest::newRow("unknown charset, 8-bit")
+            << QByteArray("\xE9") << QByteArray("x-no-such-charset") << QString::fromUtf8("é");
+        // Declared wrongly: invalid in its own charset, so the next one is tried.
+        QTest::newRow("utf-8 label, 8-bit bytes")
+            << QByteArray("caf\xE9") << QByteArray("UTF-8") << QString::fromUtf8("café");
+        QTest::newRow("us-ascii label, utf-8 bytes")
+            << QByteArray("\xC3\xA9t\xC3\xA9") << QByteArray("us-ascii")
+            << QString::fromUtf8("été");
+        // Invalid everywhere: the bytes Windows-1252 leaves undefined, a
+        // truncated UTF-8 sequence, an overlong one: replaced, the rest kept.
+        QTest::newRow("undefined in 1252") << QByteArray("a\x81z\x9D") << QByteArray()
+                                           << (QString("a") + QChar(0xFFFD) + "z" + QChar(0xFFFD));
+        QTest::newRow("truncated utf-8") << QByteArray("ok \xE2\x82") << QByteArray("utf-8")
+                                         << (QString("ok ") + QChar(0xE2) + QChar(0x201A));
+        QTest::newRow("overlong utf-8")
+            << QByteArray("\xC0\xAF") << QByteArray() << (QString(QChar(0xC0)) + QChar(0xAF));
+        QTest::newRow("empty") << QByteArray() << QByteArray("utf-8") << QString();
+        QTest::newRow("nul kept") << QByteArray("a\0b", 3) << QByteArray()
+                                  << QString::fromLatin1("a\0b", 3);
+    }
+    void decodes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, charset);
+        QFETCH(QString, shown);
+        const std::string text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        const std::string name(charset.constData(), static_cast<std::size_t>(charset.size()));
+        QCOMPARE(DisplayText(text, name), shown);
+    }
+
+    // Longer than one conversion buffer, with a bad byte past it.
+    void long_text_is_read_whole() {
+        const std::string text = std::string(5000, 'x') + "\xE9" + std::string(3000, 'y');
+        const QString shown = DisplayText(text, "utf-8");
+        QCOMPARE(shown.size(), 8001);
+        QCOMPARE(shown.at(5000), QChar(0xE9));
+        QCOMPARE(shown.back(), QChar('y'));
+    }
+};
+
+ORVEL_GUI_TEST_MAIN(DisplayTextTest)
+#include "display_text_test.moc"
