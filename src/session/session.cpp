@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "config/autostart.hpp"
 #include "config/exit_sequence.hpp"
 #include "config/keyring.hpp"
 #include "config/options_io.hpp"
@@ -39,6 +40,10 @@ StartUpReport Session::StartUp(StartUpParts parts) {
     StartUpReport report;
     Prompt& prompt = services_.prompt;
     const bool desktop = kind_ == SessionKind::Desktop;
+
+    // The autostart entry acts once, as a run-once entry does: the exit
+    // writes it again while "Start with Windows" is ticked.
+    if (desktop) config::RemoveAutostartEntry();
 
     // Before anything reads the deletion log or the quarantine.
     report.settled = SettleInterruptedDeletions(paths_.appPath, paths_.quarantineFolder);

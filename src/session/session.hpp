@@ -92,7 +92,8 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // The start-up load, once, in this order: the deletions an earlier run
+    // The start-up load, once, in this order: orvel removes its autostart
+    // entry (its exit writes it again); the deletions an earlier run
     // left half done are settled; the lists are read (personal lists, merge
     // files, dictionaries) and the adult dictionary expanded; the settings
     // and the bouncing settings are read; the accounts are read with their

@@ -87,6 +87,15 @@ class QtPromptTest : public QObject {
         QCOMPARE(shown.title, QStringLiteral("Orvel Test"));
     }
 
+    void windows_services_are_named_as_on_this_desktop() {
+        QtPrompt prompt;
+        Shown shown;
+        AnswerBox(shown, Click(QMessageBox::Ok));
+        prompt.Message("Brennix' Orvel cannot find settings in Windows Registry.");
+        QCOMPARE(shown.label,
+                 QStringLiteral("Brennix' Orvel cannot find settings in its settings store."));
+    }
+
     void message_bytes_are_decoded_for_display() {
         QtPrompt prompt;
         Shown utf8, eightBit;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "config/autostart.hpp"
 #include "config/options_io.hpp"
 #include "cycle/check_cycle.hpp"
 #include "cycle/fakes.hpp"
@@ -49,12 +50,14 @@ TEST(Session, EachKindOfProgramTreatsMergeFilesAndMissingSettingsItsOwnWay) {
         SessionKind kind;
         bool mergeFileStays;
         bool absentValuesWrittenAtOnce;
+        bool autostartEntryStays;
     };
-    for (const Case c :
-         {Case{SessionKind::Desktop, false, false}, Case{SessionKind::CommandLine, true, true}}) {
+    for (const Case c : {Case{SessionKind::Desktop, false, false, false},
+                         Case{SessionKind::CommandLine, true, true, true}}) {
         SCOPED_TRACE(c.kind == SessionKind::Desktop ? "orvel" : "orvel-check");
         Folders f;
         test::WriteFile(f.paths.appPath + "AddTect.orvel", "friend@example.org\r\n");
+        ASSERT_TRUE(config::WriteAutostartEntry("/usr/bin/orvel"));
         Services s;
         {
             Session session(c.kind, s.Get(), f.paths);
@@ -63,6 +66,7 @@ TEST(Session, EachKindOfProgramTreatsMergeFilesAndMissingSettingsItsOwnWay) {
             EXPECT_TRUE(r.listProblems.empty());
             EXPECT_TRUE(Holds(session.lists().Overtect(), "friend@example.org"));
             EXPECT_EQ(fs::exists(f.paths.appPath + "AddTect.orvel"), c.mergeFileStays);
+            EXPECT_EQ(fs::exists(config::AutostartEntryPath()), c.autostartEntryStays);
             // An empty store: the user hears of it once, either way.
             EXPECT_EQ(s.prompt.Count("message"), 1u);
         }

@@ -5,13 +5,15 @@
 #include <QMessageBox>
 
 #include "app/bridge/display_text.hpp"
+#include "common/desktop_names.hpp"
 #include "qtsupport/plain_text.hpp"
 
 namespace orvel::gui {
 namespace {
 
-// The core's texts may quote message bytes: decoded as message text is.
-QString Shown(const std::string& text) { return WithNewlines(DisplayText(text)); }
+// The core's texts may quote message bytes: decoded as message text is. The
+// Windows services they name are shown under their names here.
+QString Shown(const std::string& text) { return WithNewlines(DisplayText(ForThisDesktop(text))); }
 
 QString Caption(const std::string& caption) {
     return caption.empty() ? QApplication::applicationDisplayName() : Shown(caption);
