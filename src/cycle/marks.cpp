@@ -127,6 +127,10 @@ ViewerButton MarkerButton(bool deletion, bool bounce) {
     return bounce ? ViewerButton::BnoD : ViewerButton::NoDB;
 }
 
+std::string BounceCaption(bool bounce) { return bounce ? "Bounced" : "Safe"; }
+
+int BounceImage(bool bounce) { return bounce ? kImageBounced : kImageSafe; }
+
 ViewerMarkState Marks::tbtnviewdelClick(int viewerIndex, ViewerButton button) {
     ViewerMarkState state;
     if (viewerIndex < 0 || static_cast<std::size_t>(viewerIndex) >= center_.Count()) return state;
@@ -171,8 +175,8 @@ ViewerMarkState Marks::tlbtnbounceClick(int viewerIndex) {
     state.bounce = m.Checkforbounce;
     state.panelRed = m.CheckforDeletion;
     state.downButton = MarkerButton(m.CheckforDeletion, m.Checkforbounce);
-    state.bounceCaption = m.Checkforbounce ? "Bounced" : "Safe";
-    state.bounceImage = m.Checkforbounce ? kImageBounced : kImageSafe;
+    state.bounceCaption = BounceCaption(m.Checkforbounce);
+    state.bounceImage = BounceImage(m.Checkforbounce);
     ShowMarksOf(viewerIndex, m, false);
     return state;
 }

@@ -41,6 +41,9 @@ enum class ViewerButton { DnoB, DnB, BnoD, NoDB, ReasonPanel };
 
 // The markers button that shows a message's two marks.
 ViewerButton MarkerButton(bool deletion, bool bounce);
+// The viewer's bounce button for a bounce mark: "Bounced" with its image, or "Safe".
+std::string BounceCaption(bool bounce);
+int BounceImage(bool bounce);
 
 // What the viewer shows after a mark operation.
 struct ViewerMarkState {

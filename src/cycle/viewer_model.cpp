@@ -1,7 +1,6 @@
 #include "cycle/viewer_model.hpp"
 
 #include "common/integer.hpp"
-#include "cycle/images.hpp"
 #include "cycle/quarantine.hpp"
 #include "mail/html_to_text.hpp"
 #include "mail/links.hpp"
@@ -90,12 +89,10 @@ void ViewerModel::SetCurrentIndex(int index) {
 }
 
 void ViewerModel::ShowDeletionState(const TTavMsg& m) {
-    const CurrentEntry found = FindEntry(center_, std::to_string(current_));
+    entry_ = FindEntry(center_, std::to_string(current_));
     bool checked = false;
-    if (found.view != ListView::None) {
-        entry_ = found;
-        checked = (*center_.View(found.view))[static_cast<std::size_t>(found.row)].checked;
-    }
+    if (entry_.view != ListView::None)
+        checked = (*center_.View(entry_.view))[static_cast<std::size_t>(entry_.row)].checked;
     ShowDeletionLook(content_, checked);
     content_.deletePressed = m.CheckforDeletion;
 }
@@ -124,8 +121,8 @@ const ViewerContent& ViewerModel::showCurrentMsg() {
     c.summary = TopicSummary(m) + ClosedReason(m);
     ShowDeletionState(m);
     c.bouncePressed = m.Checkforbounce;
-    c.bounceCaption = m.Checkforbounce ? "Bounced" : "Safe";
-    c.bounceImage = m.Checkforbounce ? kImageBounced : kImageSafe;
+    c.bounceCaption = BounceCaption(m.Checkforbounce);
+    c.bounceImage = BounceImage(m.Checkforbounce);
 
     c.from = m.From;
     c.subject = m.Subject;

@@ -30,7 +30,6 @@ enum class PanelColour {
     LightRed,    // marked for deletion (red 255, green 128, blue 128)
     MoneyGreen,  // kept
 };
-inline constexpr int kLightRed = 8421631;  // as the colour value the settings know
 
 // A stretch of the highlighted text: `start` counts bytes from 0.
 struct TextSpan {
@@ -214,7 +213,8 @@ class ViewerModel : public ViewerPort {
     TTavMsg* Shown() const;
     // Moves to message `index` and shows it; nothing while a deletion runs.
     const ViewerContent& MoveTo(int index);
-    // The deletion state as step 8 shows it; the entry found becomes current.
+    // The deletion look by the entry's check box, the button by the mark;
+    // the entry found becomes the current one.
     void ShowDeletionState(const TTavMsg& m);
     void Changed();
 };
