@@ -266,12 +266,12 @@ std::optional<LinkToOpen> ViewerModel::btnUnsubClick() const {
     return LinkToOpen{*url, options_.bouncing.auto_copy_to_clipboard ? m->AccountAddress : ""};
 }
 
-std::optional<SaveDialogSpec> ViewerModel::SaveDialog1() const {
+std::optional<SaveDialogSetup> ViewerModel::SaveDialog1() const {
     const TTavMsg* m = Shown();
     if (!m) return std::nullopt;
-    SaveDialogSpec spec;
-    spec.suggestedName = SubjectToFileName(m->Subject) + ".eml";
-    return spec;
+    SaveDialogSetup setup;
+    setup.suggestedName = SubjectToFileName(m->Subject) + ".eml";
+    return setup;
 }
 
 bool ViewerModel::WriteRawMail(const std::string& path, const ByteWriter& writer) {

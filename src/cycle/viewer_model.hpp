@@ -114,7 +114,7 @@ struct ViewerContent {
 inline const std::string kNoMessageLine(84, '_');
 
 // The parameters of the save dialog; the folder is the program's folder.
-struct SaveDialogSpec {
+struct SaveDialogSetup {
     std::string title = "Brennix' Orvel saving current message";
     std::string defaultExtension = "eml";
     std::string filter = "EML files|*.eml|MSG files|*.msg";
@@ -176,7 +176,7 @@ class ViewerModel : public ViewerPort {
     std::optional<LinkToOpen> btnUnsubClick() const;
 
     // The save dialog for the shown message; nothing when none is shown.
-    std::optional<SaveDialogSpec> SaveDialog1() const;
+    std::optional<SaveDialogSetup> SaveDialog1() const;
     // Writes the shown message to `path` (CR LF lines); says "Can't save this
     // message!" and returns false when it cannot.
     bool ButtonSaveClick(const std::string& path, const ByteWriter& writer = {});

@@ -340,7 +340,7 @@ TEST(EntryMarks, SpaceBarMakesEveryMarkFollowItsCheckBox) {
     EXPECT_EQ(recorder.notices, (std::vector<std::string>{"changed 0 image", "changed 2 image"}));
 }
 
-TEST(Viewer, SelectionFillsThePreviewWithTextOrConvertedHtml) {
+TEST(Viewer, SelectionFillsThePreviewAndADoubleClickShowsTheMessage) {
     ViewerRig rig;
     rig.File("[10] plain");
     rig.File("[10] html", [](TTavMsg& m) {
@@ -357,6 +357,15 @@ TEST(Viewer, SelectionFillsThePreviewWithTextOrConvertedHtml) {
     EXPECT_EQ(rig.viewer.Entry().row, 1);
     rig.viewer.lvin2SelectItem(ListView::Out, 0);  // no such entry
     EXPECT_EQ(rig.viewer.CurrentIndex(), 1);
+
+    // A double click then shows the selected message, its raw lines in the preview.
+    ASSERT_TRUE(rig.viewer.lvout2DblClick(ListView::In));
+    EXPECT_EQ(rig.center.currentView, ListView::In);
+    EXPECT_EQ(rig.viewer.Content().subject, "[10] html");
+    EXPECT_EQ(rig.viewer.Content().preview.text, rig.list.GetItem(1)->RawMail);
+    rig.viewer.ViderViewer();
+    EXPECT_FALSE(rig.viewer.lvout2DblClick(ListView::Out)) << "nothing selected";
+    EXPECT_EQ(rig.center.currentView, ListView::Out);
 }
 
 TEST(Viewer, AnHtmlAttachmentShowsItsSourceRawAndItsTextConverted) {
@@ -389,7 +398,7 @@ TEST(Viewer, SavingWritesTheRawLinesWithCrLf) {
     EXPECT_FALSE(rig.viewer.SaveDialog1()) << "nothing shown, nothing to save";
     EXPECT_FALSE(rig.viewer.ButtonSaveClick(test::FreshFolder("save") + "x.eml"));
     rig.Show(0);
-    const std::optional<SaveDialogSpec> dialog = rig.viewer.SaveDialog1();
+    const std::optional<SaveDialogSetup> dialog = rig.viewer.SaveDialog1();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->suggestedName, SubjectToFileName(m.Subject) + ".eml");
 
