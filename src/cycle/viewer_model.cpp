@@ -232,6 +232,19 @@ const ViewerContent& ViewerModel::tlbtndeleteClick() {
     return content_;
 }
 
+const ViewerContent& ViewerModel::btnRedtextClick() {
+    content_.highlightedShown = !content_.highlightedShown;
+    content_.redButtonCaption = content_.highlightedShown ? "Blue" : "Red";
+    Changed();
+    return content_;
+}
+
+const ViewerContent& ViewerModel::btnrawtextClick() {
+    content_.rawShown = !content_.rawShown;
+    Changed();
+    return content_;
+}
+
 const ViewerContent& ViewerModel::LVAttachedClick(std::size_t row) {
     if (Deleting()) return content_;
     const TTavMsg* m = center_.MutterGetItem(current_);

@@ -101,6 +101,11 @@ struct ViewerContent {
     StringList text;                   // memo1, and RichEdit1 with the highlights
     std::vector<TextSpan> highlights;  // the bad words in JoinLines(text), red and underlined
     StringList raw;                    // source: RawMail, or the attachment clicked
+    // Which text views show: the highlighted one instead of the plain one
+    // (the "Red" button then reads "Blue"), and the raw view.
+    bool highlightedShown = false;
+    std::string redButtonCaption = "Red";
+    bool rawShown = false;
 
     // Set only when the viewer was emptied by ViderViewer: the rule panel's
     // three prompt fields empty too, and the tray balloon's time-out.
@@ -167,6 +172,11 @@ class ViewerModel : public ViewerPort {
 
     // "Delete?": toggles the deletion mark, and the entry's check box and icon.
     const ViewerContent& tlbtndeleteClick();
+
+    // "Red" (and "Blue Links"): the plain and the highlighted text change
+    // places. "TXT": the raw view shows or hides.
+    const ViewerContent& btnRedtextClick();
+    const ViewerContent& btnrawtextClick();
 
     // A click in the attachment list.
     const ViewerContent& LVAttachedClick(std::size_t row);

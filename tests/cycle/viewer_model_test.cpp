@@ -205,6 +205,19 @@ TEST(Viewer, FirstPrevNextLastStayInsideTheListAndWaitForADeletion) {
     }
 }
 
+TEST(Viewer, RedAndTxtButtonsSwapTheTextViews) {
+    ViewerRig rig;
+    rig.File("[10] views");
+    rig.Show(0);
+    EXPECT_EQ(rig.viewer.btnRedtextClick().redButtonCaption, "Blue");
+    EXPECT_TRUE(rig.viewer.Content().highlightedShown);
+    EXPECT_EQ(rig.viewer.btnRedtextClick().redButtonCaption, "Red");
+    EXPECT_FALSE(rig.viewer.Content().highlightedShown);
+    EXPECT_TRUE(rig.viewer.btnrawtextClick().rawShown);
+    EXPECT_FALSE(rig.viewer.btnrawtextClick().rawShown);
+    EXPECT_EQ(rig.changes, 5);
+}
+
 TEST(Viewer, NothingIsShownWhileADeletionRuns) {
     ViewerRig rig;
     rig.File("[10] a");
