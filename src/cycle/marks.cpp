@@ -122,14 +122,14 @@ void Marks::ShowMarksOf(int index, const TTavMsg& m, bool withCheck) {
     }
 }
 
-namespace {
-
-ViewerButton ButtonOf(bool d, bool b) {
-    if (d) return b ? ViewerButton::DnB : ViewerButton::DnoB;
-    return b ? ViewerButton::BnoD : ViewerButton::NoDB;
+ViewerButton MarkerButton(bool deletion, bool bounce) {
+    if (deletion) return bounce ? ViewerButton::DnB : ViewerButton::DnoB;
+    return bounce ? ViewerButton::BnoD : ViewerButton::NoDB;
 }
 
-}  // namespace
+std::string BounceCaption(bool bounce) { return bounce ? "Bounced" : "Safe"; }
+
+int BounceImage(bool bounce) { return bounce ? kImageBounced : kImageSafe; }
 
 ViewerMarkState Marks::tbtnviewdelClick(int viewerIndex, ViewerButton button) {
     ViewerMarkState state;
@@ -160,7 +160,7 @@ ViewerMarkState Marks::tbtnviewdelClick(int viewerIndex, ViewerButton button) {
     state.deletion = m.CheckforDeletion;
     state.bounce = m.Checkforbounce;
     state.panelRed = m.CheckforDeletion;
-    state.downButton = ButtonOf(m.CheckforDeletion, m.Checkforbounce);
+    state.downButton = MarkerButton(m.CheckforDeletion, m.Checkforbounce);
     ShowMarksOf(viewerIndex, m, true);
     return state;
 }
@@ -174,9 +174,9 @@ ViewerMarkState Marks::tlbtnbounceClick(int viewerIndex) {
     state.deletion = m.CheckforDeletion;
     state.bounce = m.Checkforbounce;
     state.panelRed = m.CheckforDeletion;
-    state.downButton = ButtonOf(m.CheckforDeletion, m.Checkforbounce);
-    state.bounceCaption = m.Checkforbounce ? "Bounced" : "Safe";
-    state.bounceImage = m.Checkforbounce ? kImageBounced : kImageSafe;
+    state.downButton = MarkerButton(m.CheckforDeletion, m.Checkforbounce);
+    state.bounceCaption = BounceCaption(m.Checkforbounce);
+    state.bounceImage = BounceImage(m.Checkforbounce);
     ShowMarksOf(viewerIndex, m, false);
     return state;
 }

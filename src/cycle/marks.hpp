@@ -39,6 +39,12 @@ struct TemplateMenus {
 // The viewer's markers bar, and its verdict panel click.
 enum class ViewerButton { DnoB, DnB, BnoD, NoDB, ReasonPanel };
 
+// The markers button that shows a message's two marks.
+ViewerButton MarkerButton(bool deletion, bool bounce);
+// The viewer's bounce button for a bounce mark: "Bounced" with its image, or "Safe".
+std::string BounceCaption(bool bounce);
+int BounceImage(bool bounce);
+
 // What the viewer shows after a mark operation.
 struct ViewerMarkState {
     bool done = false;  // false when the viewer had no message
