@@ -1,7 +1,6 @@
 #include "config/option_values.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <type_traits>
 #include <vector>
 
