@@ -374,15 +374,13 @@ int Add(const std::vector<std::string>& a) {
     if (!free)
         return Fail("all " + std::to_string(config::kAccountSlots) +
                     " account slots are in use; remove one first");
-    // Whatever an earlier account left in the slot goes; the number stays.
-    Account fresh;
-    fresh.number = free->number;
-    fresh.email_called = "0";
-    fresh.password_location = free->password_location;  // so its keyring entry is tidied away
-    fresh.in_vault = free->in_vault;
-    *free = fresh;
-    if (!Apply(c, *free, true)) return 1;
-    return Save(l, *free, true, true);
+    // Whatever an earlier account left in the slot goes; the number stays,
+    // and so does where its password was kept, so its keyring entry is tidied away.
+    l.book.FreeAccount(free->number);
+    Account fresh = *free;
+    if (!Apply(c, fresh, true)) return 1;
+    l.book.SetAccount(fresh);
+    return Save(l, fresh, true, true);
 }
 
 int Set(const std::vector<std::string>& a) {
@@ -393,10 +391,12 @@ int Set(const std::vector<std::string>& a) {
     if (c.address && c.address->empty()) return Usage("the address cannot be empty");
     Loaded l;
     if (!Load(l, true) || !Writable(l)) return 1;
-    Account* acc = l.book.FindAccount(n);
+    const Account* acc = l.book.FindAccount(n);
     if (!acc) return Fail("there is no account #" + std::to_string(n));
-    if (!Apply(c, *acc, false)) return 1;
-    return Save(l, *acc, c.ticked.has_value(), c.askPassword);
+    Account edited = *acc;
+    if (!Apply(c, edited, false)) return 1;
+    l.book.SetAccount(edited);
+    return Save(l, edited, c.ticked.has_value(), c.askPassword);
 }
 
 int Remove(const std::vector<std::string>& a) {
@@ -404,19 +404,11 @@ int Remove(const std::vector<std::string>& a) {
     if (const std::string p = SlotArgument(a, true, n); !p.empty()) return Usage(p);
     Loaded l;
     if (!Load(l, true) || !Writable(l)) return 1;
-    Account* acc = l.book.FindAccount(n);
+    const Account* acc = l.book.FindAccount(n);
     if (!acc) return Fail("there is no account #" + std::to_string(n));
-    acc->full_address.clear();
-    acc->post_office.clear();
-    acc->user.clear();
-    acc->password.clear();
-    acc->password_unreadable = false;  // the reference goes with the account
-    acc->emailer.clear();
-    acc->email_called = "0";
-    acc->security.clear();
     const bool wasTicked = acc->included;
-    acc->included = false;
-    return Save(l, *acc, wasTicked, false);
+    l.book.FreeAccount(n);
+    return Save(l, *l.book.FindAccount(n), wasTicked, false);
 }
 
 int Test(const std::vector<std::string>& a) {

@@ -87,6 +87,31 @@ void AccountBook::ShowAccount(int tab, Prompt& prompt) {
     Changed(AccountsPart::Form);
 }
 
+void AccountBook::MarkEdited() {
+    if (edited) return;
+    edited = true;
+    Changed(AccountsPart::Form);
+}
+
+bool AccountBook::SetAccount(const Account& account) {
+    Account* slot = FindAccount(account.number);
+    if (!slot) return false;
+    *slot = account;
+    Changed(AccountsPart::Table);
+    return true;
+}
+
+bool AccountBook::FreeAccount(int number) {
+    const Account* slot = FindAccount(number);
+    if (!slot) return false;
+    Account freed;
+    freed.number = number;
+    freed.email_called = "0";
+    freed.password_location = slot->password_location;
+    freed.in_vault = slot->in_vault;
+    return SetAccount(freed);
+}
+
 void AccountBook::SaveShownAccount(int tab) {
     edited = false;
     FormIntoAccount(tab);

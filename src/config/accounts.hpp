@@ -135,7 +135,16 @@ class AccountBook {
     // "Save Current Account Data Now!": the form into the account of `tab`.
     void SaveShownAccount(int tab);
     // The user pressed a mouse button on a field of the form.
-    void MarkEdited() { edited = true; }
+    void MarkEdited();
+
+    // Puts `account` into the slot of its number: a new account, or any of
+    // its fields changed (its included flag among them). False when the
+    // table has no such slot.
+    bool SetAccount(const Account& account);
+    // Empties the slot of `number` (the account is removed): its fields and
+    // its included flag go; where its password was kept stays known, so the
+    // save can tidy the keyring. False when the table has no such slot.
+    bool FreeAccount(int number);
 
     // Applies the profile named by the profile box. False when the store
     // could not be read.

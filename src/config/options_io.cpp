@@ -7,6 +7,7 @@
 
 #include "common/integer.hpp"
 #include "config/autostart.hpp"
+#include "config/option_table.hpp"
 #include "config/password.hpp"
 #include "config/store_layout.hpp"
 
@@ -16,68 +17,6 @@ namespace {
 
 using store::Key;
 using store::SettingsStore;
-
-// How one Settings value maps onto the model.
-struct SurveillanceField {};    // sets the level and the slider
-struct CurrentAccountField {};  // the profile box text; written only
-using Field = std::variant<bool SettingsValues::*, int SettingsValues::*,
-                           std::string SettingsValues::*, std::optional<int> SettingsValues::*,
-                           CheckList Options::*, SurveillanceField, CurrentAccountField>;
-
-struct Entry {
-    const char* name;
-    Field field;
-};
-
-// Every Settings value. Order here does not matter: kLoadOrder and
-// kSaveOrder below give the two orders the store is read and written in.
-const Entry kSettings[] = {
-    {"TimeBar", &SettingsValues::time_bar},
-    {"Surveillance level", SurveillanceField{}},
-    {"Cycle thru accounts", &SettingsValues::cycle_thru_accounts},
-    {"Automatic deletion", &SettingsValues::automatic_deletion},
-    {"Confirm deletion", &SettingsValues::confirm_deletion},
-    {"Write deleted log", &SettingsValues::write_deleted_log},
-    {"Log file size", &SettingsValues::log_file_size},
-    {"Start with Windows", &SettingsValues::start_with_windows},
-    {"Start immediately", &SettingsValues::start_immediately},
-    {"Bring window to front", &SettingsValues::bring_window_to_front},
-    {"Call mail client", &SettingsValues::call_mail_client},
-    {"Minimize to system tray", &SettingsValues::minimize_to_system_tray},
-    {"Set more rules down", &SettingsValues::set_more_rules_down},
-    {"Minimize to Tray on Start", &SettingsValues::minimize_to_tray_on_start},
-    {"Load MS Outlook Contacts on Start", &SettingsValues::load_contacts_on_start},
-    {"Address books", &Options::address_books},
-    {"Alphabet Groups", &Options::alphabet_groups},
-    {"Left Bar Visible", &SettingsValues::left_bar_visible},
-    {"Button Bar Visible", &SettingsValues::button_bar_visible},
-    {"Confirm launch of Email Client", &SettingsValues::confirm_launch_client},
-    {"Display info after check", &SettingsValues::display_info},
-    {"Display Raw Text source", &SettingsValues::display_raw_text},
-    {"Left Position", &SettingsValues::left},
-    {"Top Position", &SettingsValues::top},
-    {"Orvel Width", &SettingsValues::width},
-    {"Orvel Height", &SettingsValues::height},
-    {"Current Daily Tip", &SettingsValues::current_daily_tip},
-    {"White Help Visible", &SettingsValues::white_help_visible},
-    {"Auto Adjust Timer", &SettingsValues::auto_adjust_timer},
-    {"Delivery Screen Visible", &SettingsValues::hide_delivery_screen},
-    {"Message Center Lay-out", &SettingsValues::message_center_layout},
-    {"Current Account", CurrentAccountField{}},
-    {"Delete and Save to 40", &SettingsValues::save_to_quarantine},
-    {"Show Tip", &SettingsValues::show_tip},
-    {"Generate Bouncing Report", &SettingsValues::generate_bouncing_report},
-    {"Generate Deletion Report", &SettingsValues::generate_deletion_report},
-    {"Message Center Gridlines", &SettingsValues::message_center_gridlines},
-    {"Preview Pane Visible", &SettingsValues::preview_pane_visible},
-    {"Quarantine Autodeletion Check", &SettingsValues::quarantine_autodeletion_check},
-    {"Prompt Log Overwrite", &SettingsValues::prompt_log_overwrite},
-    {"InBin Columns", &SettingsValues::inbin_columns},
-    {"OutBin Columns", &SettingsValues::outbin_columns},
-    {"IN box column sort", &SettingsValues::in_box_sort_column},
-    {"OUT box column sort", &SettingsValues::out_box_sort_column},
-    {"Delete Unticked Interactive", &SettingsValues::delete_unticked_interactive},
-};
 
 // After "TimeBar". "Current Account" is not here: the accounts read it.
 const char* const kLoadOrder[] = {
@@ -177,29 +116,13 @@ const char* const kSaveOrder[] = {
 static_assert(std::size(kTopicItems) + std::size(kFilterOptionItems) + 1 + std::size(kLoadOrder) ==
               kTopicsValues);
 
-const Entry& Find(std::string_view name) {
-    for (const Entry& e : kSettings)
-        if (name == e.name) return e;
+const SettingsEntry& Find(std::string_view name) {
+    if (const SettingsEntry* e = FindSettingsEntry(name)) return *e;
     std::abort();  // the order lists and the table are written together
 }
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-// A value stored outside its control's range cannot be shown; the control
-// keeps its state, as with any value a control refuses.
-bool InRange(const char* name, int v) {
-    const std::string_view n = name;
-    if (n == "Display info after check") return v >= 0 && v <= 2;
-    return true;
-}
-
 // Reads one value into the model; false on a read failure.
-bool ReadEntry(SettingsStore& store, Key key, const Entry& e, Options& o) {
+bool ReadEntry(SettingsStore& store, Key key, const SettingsEntry& e, Options& o) {
     SettingsValues& s = o.settings;
     return std::visit(Overloaded{
                           [&](bool SettingsValues::*m) {
@@ -208,8 +131,11 @@ bool ReadEntry(SettingsStore& store, Key key, const Entry& e, Options& o) {
                               return v.has_value();
                           },
                           [&](int SettingsValues::*m) {
+                              // A value outside its control's range cannot
+                              // be shown: the control keeps its state.
                               const auto v = store.ReadInteger(key, e.name);
-                              if (v && InRange(e.name, *v)) s.*m = *v;
+                              if (v)
+                                  if (const auto admitted = e.range.Admit(*v)) s.*m = *admitted;
                               return v.has_value();
                           },
                           [&](std::string SettingsValues::*m) {
@@ -239,7 +165,7 @@ bool ReadEntry(SettingsStore& store, Key key, const Entry& e, Options& o) {
                       e.field);
 }
 
-bool WriteEntry(SettingsStore& store, Key key, const Entry& e, const Options& o,
+bool WriteEntry(SettingsStore& store, Key key, const SettingsEntry& e, const Options& o,
                 std::string_view current_account) {
     const SettingsValues& s = o.settings;
     return std::visit(
@@ -248,11 +174,7 @@ bool WriteEntry(SettingsStore& store, Key key, const Entry& e, const Options& o,
             [&](int SettingsValues::*m) { return store.WriteInteger(key, e.name, s.*m); },
             [&](std::string SettingsValues::*m) { return store.WriteString(key, e.name, s.*m); },
             [&](std::optional<int> SettingsValues::*m) {
-                const bool size = m == &SettingsValues::width || m == &SettingsValues::height;
-                const int fallback = !size                         ? 0
-                                     : m == &SettingsValues::width ? kDesignWidth
-                                                                   : kDesignHeight;
-                return store.WriteInteger(key, e.name, (s.*m).value_or(fallback));
+                return store.WriteInteger(key, e.name, StoredGeometry(s, m));
             },
             [&](CheckList Options::*m) {
                 return store.WriteString(key, e.name, (o.*m).TickString());
@@ -269,7 +191,8 @@ void Applied(const Options& o, std::string_view name) { o.Changed(name); }
 
 // One value: applied when the store holds it in its kind; an absent value or
 // one of another kind leaves the model's state as it is and is noted.
-void ReadOne(SettingsStore& store, Key key, const Entry& e, Options& o, SettingsLoad& load) {
+void ReadOne(SettingsStore& store, Key key, const SettingsEntry& e, Options& o,
+             SettingsLoad& load) {
     if (!store.GetValue(key, e.name))
         load.absent.emplace_back(e.name);
     else if (!ReadEntry(store, key, e, o))
@@ -304,11 +227,7 @@ void ReadSettings(SettingsStore& store, Options& o, SettingsLoad& load) {
             load.absent.emplace_back(name);
         return load.absent.size() + load.unreadable.size() == before;
     };
-    if (read("TimeBar")) {
-        // The time slider only goes from 1 to 60 minutes.
-        o.settings.time_bar = std::clamp(o.settings.time_bar, 1, 60);
-        Applied(o, "TimeBar");
-    }
+    if (read(kTimeBarValue)) Applied(o, kTimeBarValue);
     bool layout_pending = false;
     for (const char* name : kLoadOrder) {
         const bool applied = read(name);
@@ -343,7 +262,7 @@ bool WriteTopics(SettingsStore& store, const Options& options, std::string_view 
     auto write = [&](const char* name) {
         return !which(name) || WriteEntry(store, *settings, Find(name), options, current_account);
     };
-    if (!write("TimeBar")) return finish(false);
+    if (!write(kTimeBarValue)) return finish(false);
     for (const char* name : kSaveOrder)
         if (!write(name)) return finish(false);
     return finish(true);
@@ -409,35 +328,6 @@ bool SaveTopics(SettingsStore& store, const Options& options, std::string_view c
 
 namespace {
 
-// The Bouncing group in writing order.
-using BouncingField =
-    std::variant<std::string BouncingValues::*, bool BouncingValues::*, int BouncingValues::*>;
-struct BouncingEntry {
-    const char* name;
-    BouncingField field;
-};
-
-const BouncingEntry kBouncing[] = {
-    {"Reject File", &BouncingValues::reject_file},
-    {"Complaint File", &BouncingValues::complaint_file},
-    {"Rescue File", &BouncingValues::rescue_file},
-    {"Heavy File", &BouncingValues::heavy_file},
-    {"Bounce All Deleted", &BouncingValues::bounce_all_deleted},
-    {"Send Confirmation BCC", &BouncingValues::send_confirmation_bcc},
-    {"Automatic Unsubscribing", &BouncingValues::automatic_unsubscribing},
-    {"Unsubscribing with Permission", &BouncingValues::unsubscribing_with_permission},
-    {"Bogus Post Office Account", &BouncingValues::bogus_account},
-    {"SMTP Host", &BouncingValues::smtp_host},
-    {"SMTP UserName", &BouncingValues::smtp_user},
-    {"SMTP Password", &BouncingValues::smtp_password},
-    {"SMTP Login", &BouncingValues::smtp_login},
-    {"Travel Bounce all Heavy", &BouncingValues::travel_bounce_all_heavy},
-    {"Maximum Size for Travelling", &BouncingValues::max_heavy_size},
-    {"Delivery Method", &BouncingValues::incremental_delivery},
-    {"All or Selected", &BouncingValues::all_or_selected},
-    {"Auto Copy to Clipboard", &BouncingValues::auto_copy_to_clipboard},
-};
-
 // The reading order differs from the writing order.
 const char* const kBouncingReadOrder[] = {
     "Reject File",
@@ -461,14 +351,8 @@ const char* const kBouncingReadOrder[] = {
 };
 
 const BouncingEntry& FindBouncing(std::string_view name) {
-    for (const BouncingEntry& e : kBouncing)
-        if (name == e.name) return e;
-    std::abort();
-}
-
-bool IsWholeNumber(std::string_view text) {
-    const std::optional<int> v = ParseInteger<int>(text);
-    return v && *v >= 0;
+    if (const BouncingEntry* e = FindBouncingEntry(name)) return *e;
+    std::abort();  // the reading order and the table are written together
 }
 
 // The SMTP password is kept scrambled like the account passwords: the store
@@ -479,10 +363,7 @@ std::string StoredText(std::string BouncingValues::*m, const BouncingValues& b) 
 
 std::string LoadedText(std::string BouncingValues::*m, std::string text) {
     if (m == &BouncingValues::smtp_password) return UnscramblePassword(text);
-    // An empty heavy-message limit would count as 0 and mark every message
-    // as heavy, so anything but a number reads as the initial 250.
-    if (m == &BouncingValues::max_heavy_size && !IsWholeNumber(text))
-        return std::to_string(kDefaultMaxHeavySizeKb);
+    if (m == &BouncingValues::max_heavy_size) return AdmittedHeavySize(std::move(text));
     return text;
 }
 
@@ -503,9 +384,9 @@ bool GetBouncingdata(SettingsStore& store, Options& options) {
                            if (const auto v = store.ReadBool(*key, e.name)) b.*m = *v;
                        },
                        [&](int BouncingValues::*m) {
-                           // "All or Selected" picks one of four buttons.
                            const auto v = store.ReadInteger(*key, e.name);
-                           if (v && *v >= 0 && *v <= 3) b.*m = *v;
+                           if (v)
+                               if (const auto admitted = e.range.Admit(*v)) b.*m = *admitted;
                        },
                    },
                    e.field);
@@ -519,7 +400,7 @@ bool SaveBouncingdata(SettingsStore& store, const Options& options) {
     const auto key = store.OpenKey(store::Root::CurrentUser, kBouncingKey, true);
     if (!batch.Ok() || !key) return false;
     const BouncingValues& b = options.bouncing;
-    for (const BouncingEntry& e : kBouncing) {
+    for (const BouncingEntry& e : BouncingEntries()) {
         const bool ok = std::visit(
             Overloaded{
                 [&](std::string BouncingValues::*m) {

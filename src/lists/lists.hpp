@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/observer_slot.hpp"
 #include "common/sorted_list.hpp"
 #include "common/text.hpp"
 #include "lists/list_file.hpp"
@@ -45,6 +46,39 @@ inline constexpr std::array<PersonalList, 4> kPersonalLists = {
 enum class Topic { Adult = 0, Internet = 1, Health = 2, Bargains = 3, Finance = 4, Junk = 5 };
 inline constexpr std::array<Topic, 6> kTopics = {Topic::Adult,    Topic::Internet, Topic::Health,
                                                  Topic::Bargains, Topic::Finance,  Topic::Junk};
+
+// Every list the model keeps, as its observer names it.
+enum class ListId {
+    Forbidden,
+    Protected,
+    Overbid,
+    Overtect,
+    AdultDictionary,
+    InternetDictionary,
+    HealthDictionary,
+    BargainsDictionary,
+    FinanceDictionary,
+    JunkDictionary,
+    Spammers,
+    Newsletters,
+};
+inline constexpr std::size_t kListIdCount = 12;
+constexpr ListId ListIdOf(PersonalList l) { return static_cast<ListId>(static_cast<int>(l)); }
+constexpr ListId ListIdOf(Topic t) {
+    return static_cast<ListId>(static_cast<int>(ListId::AdultDictionary) + static_cast<int>(t));
+}
+
+// Told after the model changed, once per call for each list the call
+// changed (a drop changes two) and never for a call that changed nothing.
+class ListsObserver {
+  public:
+    virtual ~ListsObserver() = default;
+    // The entries of `list` changed: added, removed, replaced, loaded,
+    // merged or expanded. A bound list box reads the list again.
+    virtual void ListChanged(ListId list) = 0;
+    // The text of at least one counter caption changed (CounterCaption).
+    virtual void CountersChanged() = 0;
+};
 
 // Built-in resource name of a topic's dictionary: "DICTAD", "DictIT", "DictHZ",
 // "DictBG", "DictFN", "DictJK".
@@ -172,10 +206,12 @@ class ListsModel {
     // words ", ...) until the first UpdateListNbs(), then " Current FORBIDDEN [n] ",
     // " Current PROTECTED [n] ", " OVERRIDE Forbid [n] ", " OVERRIDE Protect [n] ".
     const std::string& CounterCaption(PersonalList l) const { return captions_[Idx(l)]; }
-    // Refreshes the four captions and tells the listener (updatelistnbs).
+    // Refreshes the four captions (updatelistnbs); the observer hears of it
+    // when a caption's text changed.
     void UpdateListNbs();
-    // Called after every UpdateListNbs (the window repaints its captions and lists).
-    void SetCountersListener(std::function<void()> f) { countersListener_ = std::move(f); }
+
+    // The observer of every change; null to stop. Not owned.
+    void SetObserver(ListsObserver* observer) { observer_.Set(observer); }
 
     // ---- Editing ----------------------------------------------------------
 
@@ -222,6 +258,15 @@ class ListsModel {
     void Touch() { ++revision_; }
     // A change of a personal list: it will be saved, even when held back.
     void Edited(PersonalList l);
+    // Notes that `list` changed in this call; Announce tells the observer.
+    void Mark(ListId list) { changed_[static_cast<std::size_t>(list)] = true; }
+    // Replaces `target` with `value`, marking `list` when they differ.
+    void Replace(StringList& target, StringList value, ListId list);
+    // Tells the observer what the call changed, each list once, then the
+    // captions; every public operation that changes the model ends with it.
+    void Announce();
+    // Recomputes the captions; true when a caption's text changed.
+    bool RefreshCaptions();
     void Fill(PersonalList l, const StringList& entries);
     bool Holds(PersonalList l, std::string_view s) const;
     bool ReadList(const std::string& folder, std::string_view name, StringList& out,
@@ -235,7 +280,9 @@ class ListsModel {
     StringList spammers_;
     StringList newsletters_;
     std::array<std::string, 4> captions_;
-    std::function<void()> countersListener_;
+    ObserverSlot<ListsObserver> observer_;
+    std::array<bool, kListIdCount> changed_{};
+    bool captionsChanged_ = false;
     std::uint64_t revision_ = 0;
     std::array<bool, 4> heldBack_{};
     StringList loadProblems_;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "lists/lists.hpp"
 #include "lists/scramble.hpp"
@@ -81,18 +82,37 @@ ListsModel::ListsModel()
       captions_{" Current FORBIDDEN words ", " Current PROTECTED words ", " OVERRIDE forbid ",
                 " OVERRIDE protect "} {
     for (PersonalList l : kPersonalLists) Fill(l, DefaultEntries(l));
+    changed_ = {};  // nobody observes a model being made
 }
 
 void ListsModel::Fill(PersonalList l, const StringList& entries) {
+    SortedStringList sorted(SortedStringList::Duplicates::Accept);
+    for (const auto& e : entries) sorted.Add(e);
     SortedStringList& list = personal_[Idx(l)];
-    list.Clear();
-    for (const auto& e : entries) list.Add(e);
+    if (sorted.Lines() != list.Lines()) Mark(ListIdOf(l));
+    list = std::move(sorted);
     Touch();
+}
+
+void ListsModel::Replace(StringList& target, StringList value, ListId list) {
+    if (value != target) Mark(list);
+    target = std::move(value);
+}
+
+void ListsModel::Announce() {
+    const auto changed = std::exchange(changed_, {});
+    const bool captions = std::exchange(captionsChanged_, false);
+    observer_.Notify([&](ListsObserver& o) {
+        for (std::size_t i = 0; i < changed.size(); ++i)
+            if (changed[i]) o.ListChanged(static_cast<ListId>(i));
+        if (captions) o.CountersChanged();
+    });
 }
 
 void ListsModel::SetEntries(PersonalList l, const StringList& entries) {
     Fill(l, entries);
     Edited(l);
+    Announce();
 }
 
 void ListsModel::Edited(PersonalList l) {
@@ -138,14 +158,19 @@ void ListsModel::MergeFile(const std::string& folder, std::string_view name, Per
     const SortedStringList before = list;
     for (const auto& e : merged) list.Add(e);
     Touch();
+    const bool grew = list.Count() != before.Count();
     if (mode == MergeFiles::Keep) {
+        if (grew) Mark(ListIdOf(target));
         pendingMerges_.push_back({path, std::move(bytes)});
         return;
     }
     const std::string listPath = ResolveListFile(folder, PersonalListFileName(target));
     std::error_code ec;
     if (WriteListFile(listPath, list.Lines())) {
-        if (fs::remove(path, ec) && !ec) return;
+        if (fs::remove(path, ec) && !ec) {
+            if (grew) Mark(ListIdOf(target));
+            return;
+        }
         // The merge file stays, so the list must not keep its entries: the
         // next start would add them a second time.
         WriteListFile(listPath, before.Lines());
@@ -169,7 +194,7 @@ bool ListsModel::LoadAtStart(const std::string& folder, Prompt& prompt, MergeFil
             ok = false;
             return;
         }
-        dictionaries_[static_cast<int>(t)] = dict.Lines();
+        Replace(dictionaries_[static_cast<int>(t)], dict.Lines(), ListIdOf(t));
     };
     for (PersonalList l : kPersonalLists) {
         StringList entries;
@@ -187,18 +212,19 @@ bool ListsModel::LoadAtStart(const std::string& folder, Prompt& prompt, MergeFil
     if (ReadList(folder, kSpammersFile, raw)) {
         SortedStringList spammers(SortedStringList::Duplicates::Ignore);
         for (const auto& e : raw) spammers.Add(e);
-        spammers_ = spammers.Lines();
+        Replace(spammers_, spammers.Lines(), ListId::Spammers);
     } else {
         ok = false;
     }
     raw.clear();
     if (ReadList(folder, kNewslettersFile, raw))
-        newsletters_ = std::move(raw);
+        Replace(newsletters_, std::move(raw), ListId::Newsletters);
     else
         ok = false;
 
     loadDictionary(Topic::Junk);
     Touch();
+    Announce();
     if (!ok) prompt.Message(std::string(kLoadFailureMessage));
     return ok;
 }
@@ -228,18 +254,31 @@ void ListsModel::DeletePendingMerges() {
 }
 
 void ListsModel::CompleteAllLists() {
-    ExpandAdultDictionary(dictionaries_[static_cast<int>(Topic::Adult)]);
+    StringList& adult = dictionaries_[static_cast<int>(Topic::Adult)];
+    StringList expanded = adult;
+    ExpandAdultDictionary(expanded);
+    Replace(adult, std::move(expanded), ListId::AdultDictionary);
     Touch();
+    Announce();
 }
 
-void ListsModel::UpdateListNbs() {
+bool ListsModel::RefreshCaptions() {
     static constexpr std::array<std::string_view, 4> kHeads = {
         " Current FORBIDDEN [", " Current PROTECTED [", " OVERRIDE Forbid [",
         " OVERRIDE Protect ["};
-    for (PersonalList l : kPersonalLists)
-        captions_[Idx(l)] =
+    bool changed = false;
+    for (PersonalList l : kPersonalLists) {
+        std::string caption =
             std::string(kHeads[Idx(l)]) + std::to_string(personal_[Idx(l)].Count()) + "] ";
-    if (countersListener_) countersListener_();
+        changed = changed || caption != captions_[Idx(l)];
+        captions_[Idx(l)] = std::move(caption);
+    }
+    return changed;
+}
+
+void ListsModel::UpdateListNbs() {
+    captionsChanged_ = RefreshCaptions() || captionsChanged_;
+    Announce();
 }
 
 bool ListsModel::Holds(PersonalList l, std::string_view s) const {
@@ -252,6 +291,7 @@ bool ListsModel::AddFromTextBox(PersonalList target, std::string_view boxText) {
         if (Holds(target, boxText)) return false;
         personal_[Idx(target)].Add(boxText);
         Edited(target);
+        Mark(ListIdOf(target));
         added = true;
     }
     UpdateListNbs();
@@ -266,6 +306,7 @@ bool ListsModel::AddFromRulePanel(RuleButton button, std::string_view boxText,
     if (!Holds(target, text)) {
         personal_[Idx(target)].Add(text);
         Edited(target);
+        Mark(ListIdOf(target));
         added = true;
     }
     UpdateListNbs();
@@ -282,6 +323,7 @@ bool ListsModel::AddSelection(PersonalList target, std::string_view selection) {
     }
     personal_[Idx(target)].Add(line);
     Edited(target);
+    Mark(ListIdOf(target));
     UpdateListNbs();
     return true;
 }
@@ -302,7 +344,10 @@ void ListsModel::RemoveSelected(PersonalList list, const std::vector<std::size_t
     SortedStringList& entries = personal_[Idx(list)];
     const auto indices = CleanSelection(selected, entries.Count());
     for (auto it = indices.rbegin(); it != indices.rend(); ++it) entries.Delete(*it);
-    if (!indices.empty()) Edited(list);
+    if (!indices.empty()) {
+        Edited(list);
+        Mark(ListIdOf(list));
+    }
     UpdateListNbs();
 }
 
@@ -327,6 +372,8 @@ std::vector<std::size_t> ListsModel::DropEntries(PersonalList source, PersonalLi
     if (!moved.empty()) {
         Edited(source);
         Edited(target);
+        Mark(ListIdOf(source));
+        Mark(ListIdOf(target));
     }
     UpdateListNbs();
     // Entries that stayed shift up by the number of moved entries above them.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "config/password.hpp"
 #include "config_fixture.hpp"
@@ -536,6 +537,92 @@ TEST_F(FormTest, DeleteAndApplyProfiles) {
     EXPECT_EQ(b.profile_in_force, "First");
     EXPECT_TRUE(b.accounts[0].included);
     EXPECT_FALSE(b.delete_profile_enabled);
+}
+
+// Every change of the book reaches its observer, after the change; a call
+// that changes nothing tells nothing.
+TEST_F(FormTest, EveryChangeOfTheBookIsTold) {
+    using Part = AccountsPart;
+    struct Case {
+        const char* what;
+        std::function<void(AccountBook&)> change;
+        std::vector<Part> told;
+    };
+    auto edited = [](AccountBook& b, int number, auto edit) {
+        Account a = *b.FindAccount(number);
+        edit(a);
+        return b.SetAccount(a);
+    };
+    const Case cases[] = {
+        {"set a field",
+         [&](AccountBook& b) { EXPECT_TRUE(edited(b, 2, [](Account& a) { a.user = "someone"; })); },
+         {Part::Table}},
+        {"include",
+         [&](AccountBook& b) { EXPECT_TRUE(edited(b, 2, [](Account& a) { a.included = true; })); },
+         {Part::Table}},
+        {"add into a free slot",
+         [](AccountBook& b) {
+             Account a;
+             a.number = 4;
+             a.full_address = "d@x.org";
+             EXPECT_TRUE(b.SetAccount(a));
+         },
+         {Part::Table}},
+        {"a slot the table lacks",
+         [](AccountBook& b) {
+             Account a;
+             a.number = 40;
+             EXPECT_FALSE(b.SetAccount(a));
+             EXPECT_FALSE(b.FreeAccount(40));
+         },
+         {}},
+        {"remove", [](AccountBook& b) { EXPECT_TRUE(b.FreeAccount(1)); }, {Part::Table}},
+        {"mark the form edited",
+         [](AccountBook& b) {
+             b.MarkEdited();
+             b.MarkEdited();  // already edited
+         },
+         {Part::Form}},
+        {"activate a profile",
+         [&](AccountBook& b) { EXPECT_TRUE(b.UseProfile("Evening", *f.store)); },
+         {Part::Table, Part::Profiles}},
+    };
+    ASSERT_TRUE(f.store->WriteString(f.Key(kProfilesKey), "Evening", "010"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AccountBook b;
+        ASSERT_TRUE(GetAccoundata(*f.store, b, f.prompt));
+        struct Recorder : AccountsObserver {
+            const AccountBook& book;
+            std::vector<Part> parts;
+            std::vector<std::string> users;  // slot 2's user when told
+            explicit Recorder(const AccountBook& b) : book(b) {}
+            void AccountsChanged(Part part) override {
+                parts.push_back(part);
+                users.push_back(book.accounts[1].user);
+            }
+        } rec(b);
+        b.SetObserver(&rec);
+        c.change(b);
+        b.SetObserver(nullptr);
+        EXPECT_EQ(rec.parts, c.told);
+        for (const std::string& user : rec.users) EXPECT_EQ(user, b.accounts[1].user);
+    }
+}
+
+// Removing an account frees its slot for `account add`, and keeps where its
+// password was so the save can take it out of the keyring.
+TEST_F(FormTest, ARemovedAccountLeavesAFreeSlot) {
+    book.accounts[0].password_location = kKeyringLocation;
+    ASSERT_TRUE(book.FreeAccount(1));
+    const Account& a = book.accounts[0];
+    EXPECT_TRUE(a.Free());
+    EXPECT_EQ(a.number, 1);
+    EXPECT_EQ(a.user, "");
+    EXPECT_EQ(a.password, "");
+    EXPECT_FALSE(a.included);
+    EXPECT_EQ(a.email_called, "0");
+    EXPECT_EQ(a.password_location, kKeyringLocation);
 }
 
 }  // namespace

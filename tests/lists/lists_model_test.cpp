@@ -70,14 +70,33 @@ TEST(ListsModel, StartsWithTheDefaultEntriesSortedWithoutRegardToCase) {
     EXPECT_TRUE(m.Newsletters().empty());
 }
 
+// Records what the model tells, with the size each personal list had when
+// it was told: a notice must come when the change is complete.
+struct Recorder : ListsObserver {
+    const ListsModel& model;
+    std::vector<ListId> lists;
+    std::vector<std::size_t> sizes;
+    int counters = 0;
+    explicit Recorder(ListsModel& m) : model(m) { m.SetObserver(this); }
+    ~Recorder() override { const_cast<ListsModel&>(model).SetObserver(nullptr); }
+    void ListChanged(ListId l) override {
+        lists.push_back(l);
+        const auto i = static_cast<std::size_t>(l);
+        sizes.push_back(i < 4 ? model.Entries(kPersonalLists[i]).size() : 0);
+    }
+    void CountersChanged() override { ++counters; }
+};
+
 TEST(ListsModel, CountersShowDesignCaptionsUntilRefreshed) {
     ListsModel m;
     EXPECT_EQ(m.CounterCaption(PersonalList::Forbidden), " Current FORBIDDEN words ");
     EXPECT_EQ(m.CounterCaption(PersonalList::Overtect), " OVERRIDE protect ");
-    int calls = 0;
-    m.SetCountersListener([&] { ++calls; });
+    Recorder rec(m);
     m.UpdateListNbs();
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(rec.counters, 1);
+    m.UpdateListNbs();  // the same captions again: nothing to tell
+    EXPECT_EQ(rec.counters, 1);
+    EXPECT_TRUE(rec.lists.empty());
     EXPECT_EQ(m.CounterCaption(PersonalList::Forbidden), " Current FORBIDDEN [30] ");
     EXPECT_EQ(m.CounterCaption(PersonalList::Protected), " Current PROTECTED [3] ");
     EXPECT_EQ(m.CounterCaption(PersonalList::Overbid), " OVERRIDE Forbid [3] ");
@@ -353,17 +372,19 @@ TEST(ListsModel, TextBoxAddsOnlyWhatTheListLacksIgnoringCase) {
         {"Sex", false},    {"", false},        {" sex", true},     {"sex ", true},
     };
     ListsModel m;
-    int refreshes = 0;
-    m.SetCountersListener([&] { ++refreshes; });
+    Recorder rec(m);
     std::size_t count = m.Forbidden().size();
     for (const auto& c : cases) {
-        const int before = refreshes;
+        const int before = rec.counters;
+        const std::size_t told = rec.lists.size();
         EXPECT_EQ(m.AddFromTextBox(PersonalList::Forbidden, c.text), c.added)
             << "[" << c.text << "]";
         if (c.added) ++count;
         EXPECT_EQ(m.Forbidden().size(), count);
-        // An empty box refreshes the counters; a refused text does not.
-        EXPECT_EQ(refreshes - before, (c.added || c.text.empty()) ? 1 : 0) << "[" << c.text << "]";
+        // An added text changes the list and its caption; a refused text, or
+        // an empty box once the captions show the counts, changes nothing.
+        EXPECT_EQ(rec.counters - before, c.added ? 1 : 0) << "[" << c.text << "]";
+        EXPECT_EQ(rec.lists.size() - told, c.added ? 1u : 0u) << "[" << c.text << "]";
     }
     EXPECT_EQ(m.CounterCaption(PersonalList::Forbidden), " Current FORBIDDEN [33] ");
 }
@@ -391,14 +412,16 @@ TEST(ListsModel, RulePanelButtonsAddTheSelectionOrTheWholeBox) {
         {RuleButton::ProtectServer, "", "", PersonalList::Overtect, "-"},
     };
     ListsModel m;
+    m.UpdateListNbs();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box + "/" + c.selected);
         EXPECT_EQ(RuleButtonTarget(c.button), c.target);
         const StringList before = m.Entries(c.target);
-        int refreshes = 0;
-        m.SetCountersListener([&] { ++refreshes; });
+        Recorder rec(m);
         EXPECT_EQ(m.AddFromRulePanel(c.button, c.box, c.selected), c.added != "-");
-        EXPECT_EQ(refreshes, 1);
+        EXPECT_EQ(rec.lists,
+                  c.added == "-" ? std::vector<ListId>{} : std::vector<ListId>{ListIdOf(c.target)});
+        EXPECT_EQ(rec.counters, c.added == "-" ? 0 : 1);
         const StringList& after = m.Entries(c.target);
         if (c.added == "-") {
             EXPECT_EQ(after, before);
@@ -412,14 +435,15 @@ TEST(ListsModel, RulePanelButtonsAddTheSelectionOrTheWholeBox) {
 
 TEST(ListsModel, SelectionPopupMakesOneLineAndAddsEvenWhenListed) {
     ListsModel m;
-    int refreshes = 0;
-    m.SetCountersListener([&] { ++refreshes; });
+    Recorder rec(m);
     EXPECT_FALSE(m.AddSelection(PersonalList::Overbid, ""));
-    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(rec.counters, 0);
+    EXPECT_TRUE(rec.lists.empty());
     EXPECT_TRUE(m.AddSelection(PersonalList::Overbid, "Buy\r\ncheap\nnow\r"));
     EXPECT_TRUE(m.AddSelection(PersonalList::Overbid, "Buy cheap now"));
     EXPECT_TRUE(m.AddSelection(PersonalList::Overbid, "@EXAMPLE.com"));
-    EXPECT_EQ(refreshes, 3);
+    EXPECT_EQ(rec.counters, 3);
+    EXPECT_EQ(rec.lists, std::vector<ListId>(3, ListId::Overbid));
     EXPECT_EQ(m.Overbid(), (StringList{"@example.com", "@EXAMPLE.com", "@example.net",
                                        "@example.org", "Buy cheap now", "Buy cheap now"}));
 }
@@ -437,11 +461,16 @@ TEST(ListsModel, RemoveSelectedDeletesEveryValidSelectedEntry) {
     for (const auto& c : cases) {
         ListsModel m;
         m.SetEntries(PersonalList::Protected, {"d", "c", "b", "a"});
-        int refreshes = 0;
-        m.SetCountersListener([&] { ++refreshes; });
+        Recorder rec(m);
         m.RemoveSelected(PersonalList::Protected, c.selected);
         EXPECT_EQ(m.Protected(), c.left);
-        EXPECT_EQ(refreshes, 1);  // even when nothing was selected
+        // The counters are refreshed even when nothing was selected: the
+        // captions leave their design texts.
+        EXPECT_EQ(m.CounterCaption(PersonalList::Protected),
+                  " Current PROTECTED [" + std::to_string(c.left.size()) + "] ");
+        EXPECT_EQ(rec.counters, 1);
+        const bool removed = c.left.size() < 4;
+        EXPECT_EQ(rec.lists.size(), removed ? 1u : 0u);
     }
 }
 
@@ -513,6 +542,125 @@ TEST(ListsModel, RevisionMovesWithEveryChange) {
     EXPECT_TRUE(moved());
     m.CompleteAllLists();
     EXPECT_TRUE(moved());
+}
+
+// Every editing operation tells the observer once about each list it
+// changed, after the change, and nothing when it changed nothing.
+TEST(ListsModel, EachEditTellsTheListsItChangedOnce) {
+    using P = PersonalList;
+    using Edit = std::function<void(ListsModel&)>;
+    struct Case {
+        const char* what;
+        Edit edit;
+        std::vector<ListId> told;
+        int counters;  // caption notices
+    };
+    const Case cases[] = {
+        {"text box adds",
+         [](ListsModel& m) { m.AddFromTextBox(P::Forbidden, "lottery"); },
+         {ListId::Forbidden},
+         1},
+        {"text box refuses", [](ListsModel& m) { m.AddFromTextBox(P::Forbidden, "SEX"); }, {}, 0},
+        {"empty text box", [](ListsModel& m) { m.AddFromTextBox(P::Forbidden, ""); }, {}, 0},
+        {"rule panel adds",
+         [](ListsModel& m) { m.AddFromRulePanel(RuleButton::Ban, "x"); },
+         {ListId::Overbid},
+         1},
+        {"rule panel refuses",
+         [](ListsModel& m) { m.AddFromRulePanel(RuleButton::ProtectServer, "@EXAMPLE.com"); },
+         {},
+         0},
+        {"selection",
+         [](ListsModel& m) { m.AddSelection(P::Protected, "a\r\nb"); },
+         {ListId::Protected},
+         1},
+        {"empty selection", [](ListsModel& m) { m.AddSelection(P::Protected, ""); }, {}, 0},
+        {"remove",
+         [](ListsModel& m) {
+             m.RemoveSelected(P::Overbid, {0, 0, 99});
+         },
+         {ListId::Overbid},
+         1},
+        {"remove nothing valid", [](ListsModel& m) { m.RemoveSelected(P::Overbid, {99}); }, {}, 0},
+        {"drop",
+         [](ListsModel& m) {
+             m.DropEntries(P::Forbidden, P::Overbid, {0, 1});
+         },
+         {ListId::Forbidden, ListId::Overbid},
+         1},
+        {"drop of entries the target holds",
+         [](ListsModel& m) {
+             m.DropEntries(P::Overtect, P::Protected, {0, 1, 2});
+         },
+         {},
+         0},
+        {"drop onto itself",
+         [](ListsModel& m) { m.DropEntries(P::Overbid, P::Overbid, {0}); },
+         {},
+         0},
+        {"replace",
+         [](ListsModel& m) {
+             m.SetEntries(P::Overtect, {"b", "a"});
+         },
+         {ListId::Overtect},
+         0},
+        {"replace by the same entries",
+         [](ListsModel& m) { m.SetEntries(P::Overtect, DefaultEntries(P::Overtect)); },
+         {},
+         0},
+        {"expand the Adult dictionary",
+         [](ListsModel& m) { m.CompleteAllLists(); },
+         {ListId::AdultDictionary},
+         0},
+    };
+    const std::string folder = ProgramFolder();
+    FakeResources resources = AllSix();
+    resources.texts["DICTAD"] = ScrambledText({"5 nude "});  // a word the expansion varies
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListsModel m;
+        ScriptedPrompt prompt;
+        ASSERT_TRUE(m.LoadAtStart(folder, prompt, MergeFiles::Keep, resources.Set()));
+        for (P l : kPersonalLists) m.SetEntries(l, DefaultEntries(l));
+        m.UpdateListNbs();  // the captions show counts from here on
+        Recorder rec(m);
+        c.edit(m);
+        EXPECT_EQ(rec.lists, c.told);
+        EXPECT_EQ(rec.counters, c.counters);
+        for (std::size_t i = 0; i < rec.lists.size(); ++i) {
+            const auto id = static_cast<std::size_t>(rec.lists[i]);
+            if (id < 4) {
+                EXPECT_EQ(rec.sizes[i], m.Entries(kPersonalLists[id]).size());
+            }
+        }
+    }
+    ListsModel empty;
+    Recorder rec(empty);
+    empty.CompleteAllLists();  // nothing to expand in an empty dictionary
+    EXPECT_TRUE(rec.lists.empty());
+}
+
+TEST(ListsModel, ALoadTellsEachListItChangedOnce) {
+    const std::string folder = ProgramFolder();
+    const FakeResources resources = AllSix();
+    ListsModel m;
+    Recorder rec(m);
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(m.LoadAtStart(folder, prompt, MergeFiles::Consume, resources.Set()));
+    std::vector<ListId> all;
+    for (std::size_t i = 0; i < kListIdCount; ++i) all.push_back(static_cast<ListId>(i));
+    EXPECT_EQ(rec.lists, all);
+    EXPECT_EQ(rec.counters, 0);  // the captions wait for UpdateListNbs
+
+    // The same files again change nothing; a merge file changes its list.
+    rec.lists.clear();
+    rec.sizes.clear();
+    ASSERT_TRUE(m.LoadAtStart(folder, prompt, MergeFiles::Consume, resources.Set()));
+    EXPECT_TRUE(rec.lists.empty());
+    WriteFile(folder + "AddBid.orvel", "roulette\r\n");
+    ASSERT_TRUE(m.LoadAtStart(folder, prompt, MergeFiles::Consume, resources.Set()));
+    EXPECT_EQ(rec.lists, std::vector<ListId>{ListId::Overbid});
+    EXPECT_EQ(rec.sizes, std::vector<std::size_t>{2});
 }
 
 }  // namespace
