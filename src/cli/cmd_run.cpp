@@ -32,6 +32,7 @@
 #include "cycle/analysis_bridge.hpp"
 #include "cycle/check_cycle.hpp"
 #include "cycle/deletion_recovery.hpp"
+#include "cycle/null_views.hpp"
 #include "cycle/stored_templates.hpp"
 #include "cycle/tav_pop_port.hpp"
 #include "lists/lists.hpp"
@@ -52,7 +53,7 @@ constexpr const char* kUsage =
 constexpr const char* kReferenceFile = "incremental.ref";
 
 // The desktop of a terminal: progress texts as lines, nothing opened.
-class TerminalDesktop : public CycleDesktop {
+class TerminalDesktop : public NullViews {
   public:
     void ShowProgress(ProgressKind, const std::string& text) override {
         // The same text often goes to two places at once; say it once.
@@ -60,7 +61,6 @@ class TerminalDesktop : public CycleDesktop {
         last_ = text;
         std::cerr << TerminalText(text.substr(text.empty() ? 0 : 1)) << "\n";
     }
-    bool HiddenInTray() const override { return true; }
     void OpenUrl(const std::string& url) override {
         std::cerr << "(not opened from the command line) " << url << "\n";
     }
@@ -213,10 +213,10 @@ int RunCheck(const std::vector<std::string>& args) {
     BouncePort bounce;
     TerminalDesktop desktop;
     CheckCycle cycle(
-        {options, accounts, analysis, pop, templates, bounce, prompt, desktop, clock, pump});
-    cycle.appPath = appPath;
+        {options, accounts, analysis, pop, templates, bounce, prompt, desktop.Views(), clock, pump},
+        {appPath, QuarantineFolder(), {}});
     // Only --delete deletes, and only once the lists have been printed.
-    cycle.automaticDeletionByCaller = true;
+    cycle.LeaveAutomaticDeletionToCaller(true);
     cycle.CreateAllMsgLists();
 
     const std::string reference = appPath + kReferenceFile;
@@ -224,19 +224,19 @@ int RunCheck(const std::vector<std::string>& args) {
 
     cycle.RetrieveMail();
     if (a.json) {
-        PrintJson("Filtered Mail", cycle.center.lvin, cycle.center);
-        PrintJson("Unauthorized Mail (Spam)", cycle.center.lvout, cycle.center);
+        PrintJson("Filtered Mail", cycle.center().lvin, cycle.center());
+        PrintJson("Unauthorized Mail (Spam)", cycle.center().lvout, cycle.center());
     } else {
-        PrintTable("Filtered Mail", cycle.center.lvin);
-        PrintTable("Unauthorized Mail (Spam)", cycle.center.lvout);
+        PrintTable("Filtered Mail", cycle.center().lvin);
+        PrintTable("Unauthorized Mail (Spam)", cycle.center().lvout);
     }
     std::cout.flush();
 
     // No account to visit (none ticked, or none configured) is a failure for scripts.
-    const bool visited = !cycle.outcome.visits.empty();
+    const bool visited = !cycle.outcome().visits.empty();
     if (a.remove && visited) cycle.btndeleteClick();
 
-    bool well = ReportOutcome(cycle.outcome);
+    bool well = ReportOutcome(cycle.outcome());
     if (!SaveReference(pop, reference)) {
         std::cerr << "orvel-check run: could not write " << reference << "\n";
         well = false;

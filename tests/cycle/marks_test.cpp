@@ -21,19 +21,19 @@ struct MarksRig : CycleRig {
         for (const char* s : {"[90] a", "[90] b", "[90] c", "[10] d", "[10] e"}) {
             list.Add(MakeMessage(s));
             TTavMsg& m = *list.GetItem(list.Count() - 1);
-            analysis.Analyze(m, SurveillanceLevel::Low);
-            const auto k = (*this)->center.Append(&list, &m);
-            (*this)->center.Doendoperation(static_cast<int>(k));
+            analysis.Analyze(m);
+            const auto k = (*this)->center().Append(&list, &m);
+            (*this)->center().Doendoperation(static_cast<int>(k));
         }
     }
     TTavMsg& Msg(int i) { return *list.GetItem(static_cast<std::size_t>(i)); }
-    ListModel& Out() { return (*this)->center.lvout; }
-    ListModel& In() { return (*this)->center.lvin; }
-    Marks& marks() { return (*this)->marks; }
+    ListModel& Out() { return (*this)->center().lvout; }
+    ListModel& In() { return (*this)->center().lvin; }
+    Marks& marks() { return (*this)->marks(); }
     // What the window's selection gives the commands.
     RowSelection selected;
     void SelectOut(std::initializer_list<std::size_t> rows) {
-        (*this)->center.currentView = ListView::Out;
+        (*this)->center().currentView = ListView::Out;
         selected = rows;
     }
 };

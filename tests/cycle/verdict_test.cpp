@@ -18,8 +18,8 @@ struct VerdictRig {
     AnalysisBridge analysis{options, lists, &templates};
     test::FakeAccounts accounts;
     ScriptedPrompt prompt;
-    test::RecordingDesktop desktop;
-    MessageCenter center{options, analysis, accounts, prompt, desktop};
+    test::RecordingViews views;
+    MessageCenter center{options, analysis, accounts, prompt, views.Views()};
     TTavMsgList list;
 
     VerdictRig() {
