@@ -3,6 +3,7 @@
 // One", "Cancel All", failures, the busy mark and the timer.
 #include <gtest/gtest.h>
 
+#include "cycle/command_gate.hpp"
 #include "cycle/deletion_log.hpp"
 #include "cycle/stored_templates.hpp"
 #include "fakes.hpp"
@@ -258,6 +259,80 @@ TEST(CheckCycle, ACheckDoesNotStartInsideARunningOne) {
     rig->RetrieveMail();
     EXPECT_EQ(nested, 1);
     EXPECT_EQ(rig->center().Count(), 2u);
+}
+
+// orvel keeps one POP3 client for the program's life: a cycle that goes must
+// take its callbacks with it, or the next fetch calls into freed memory.
+TEST(CheckCycle, ThePopClientOutlivesTheCycleWithoutItsCallbacks) {
+    CycleRig rig(Boxes{{"[10] a"}});
+    rig->RetrieveMail();
+    ASSERT_TRUE(rig.pop.onAfterRetrieve && rig.pop.onError && rig.pop.onIncrementalStep);
+    rig.cycle.reset();
+    EXPECT_FALSE(rig.pop.onAfterRetrieve);
+    EXPECT_FALSE(rig.pop.onError);
+    EXPECT_FALSE(rig.pop.onIncrementalStep);
+
+    TTavMsgList list;
+    rig.pop.SetServer("pop1", "user", "pw", "");
+    ASSERT_TRUE(rig.pop.Connect() && rig.pop.Login());
+    rig.pop.ReadStat();
+    rig.pop.RetrieveAllMessages(list, 0);
+    EXPECT_EQ(list.Count(), 1u);
+}
+
+// A check or a deletion pressed while one runs is refused by the same rule
+// the windows ask: nothing new connects, the delivery window shows what runs,
+// and the running one ends as if nothing had been pressed.
+TEST(CheckCycle, ARunInsideARunIsRefusedByTheCommandGate) {
+    enum class During { Fetch, Delete };
+    struct Case {
+        const char* name;
+        During during;
+        Command command;
+    } cases[] = {
+        {"Get Mail during a fetch", During::Fetch, Command::GetMail},
+        {"Delete Spam during a fetch", During::Fetch, Command::DeleteSpam},
+        {"Get Mail during a deletion", During::Delete, Command::GetMail},
+        {"Delete Spam during a deletion", During::Delete, Command::DeleteSpam},
+    };
+    for (const Case& c : cases) {
+        CycleRig rig(Boxes{{"[90] a", "[10] b", "[90] d"}, {"[90] c"}});
+        int pressed = 0;
+        // Pressed once, while a message is being fetched or deleted.
+        const auto press = [&] {
+            if (pressed++ > 0) return;  // counts every chance, acts on the first
+            EXPECT_EQ(Allowed(c.command, rig->runMarks()), Permission::No) << c.name;
+            const std::size_t connects = Visited(rig).size();
+            rig->HideDelivery();
+            if (c.command == Command::GetMail)
+                rig->RetrieveMail();
+            else
+                rig->btndeleteClick();
+            EXPECT_EQ(Visited(rig).size(), connects) << c.name << ": nothing new connects";
+            EXPECT_TRUE(rig->delivery().visible()) << c.name;
+        };
+        if (c.during == During::Fetch) {
+            // By the third fetch "a" is listed and marked.
+            rig.pop.beforeFetch = [&](int n) {
+                if (n == 3) press();
+            };
+            rig->RetrieveMail();
+            EXPECT_EQ(rig->center().Count(), 4u) << c.name;
+        } else {
+            rig->RetrieveMail();
+            // The pass deletes from the end of the list: "a" comes second.
+            rig.pop.beforeDelete = [&](int n) {
+                if (n == 1) press();
+            };
+            rig->btndeleteClick();
+            EXPECT_EQ(Subjects(rig, "pop1"), StringList{"[10] b"}) << c.name;
+            EXPECT_TRUE(Subjects(rig, "pop2").empty()) << c.name;
+        }
+        EXPECT_GT(pressed, 0) << c.name;
+        EXPECT_FALSE(rig->busy()) << c.name;
+        EXPECT_FALSE(rig->deleting()) << c.name;
+        EXPECT_EQ(Allowed(c.command, rig->runMarks()), Permission::Yes) << c.name;
+    }
 }
 
 TEST(CheckCycle, TimerIntervalRules) {

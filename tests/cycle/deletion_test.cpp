@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cycle/command_gate.hpp"
 #include "cycle/deletion_log.hpp"
 #include "fakes.hpp"
 #include "support/temp_env.hpp"
@@ -261,7 +262,11 @@ TEST(Deletion, NoCheckOrSecondDeletionStartsInsideTheRestOfACancelledPass) {
     };
     rig.pop.beforeConnect = [&](const std::string& host) {
         if (host != "pop2") return;
-        // Events run while the next account connects: F5, a timer tick, Shift+Del.
+        // Events run while the next account connects: F5, a timer tick,
+        // Shift+Del. The pass holds only its deleting mark now, and the gate
+        // the windows ask refuses them as the cycle does.
+        EXPECT_EQ(Allowed(Command::GetMail, rig->runMarks()), Permission::No);
+        EXPECT_EQ(Allowed(Command::DeleteSpam, rig->runMarks()), Permission::No);
         rig->RetrieveMail();
         rig->Timer1Timer();
         rig->btndeleteClick();

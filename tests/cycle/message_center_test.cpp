@@ -28,8 +28,10 @@ TEST(MessageCenter, EntryLandsByVerdictWithCheckBoxImageAndSubItems) {
         bool spamList, checked;
         int image;
     } cases[] = {
-        {0, false, false, 1}, {29, false, false, 1}, {30, true, false, 1}, {35, true, false, 1},
-        {49, true, false, 1}, {50, true, true, 0},   {116, true, true, 0}, {-21, false, false, 1},
+        {0, false, false, kMarkerNone},     {29, false, false, kMarkerNone},
+        {30, true, false, kMarkerNone},     {35, true, false, kMarkerNone},
+        {49, true, false, kMarkerNone},     {50, true, true, kMarkerDeletion},
+        {116, true, true, kMarkerDeletion}, {-21, false, false, kMarkerNone},
     };
     for (const auto& c : cases) {
         CycleRig rig;
@@ -122,7 +124,7 @@ TEST(MessageCenter, FormHideProtectsKeptSendersAndMarksTheRest) {
     EXPECT_EQ(rig.analysis.protectedSenders, (StringList{"friend@example.org"}));
     EXPECT_FALSE(list.GetItem(0)->CheckforDeletion);
     EXPECT_TRUE(list.GetItem(1)->CheckforDeletion);
-    EXPECT_EQ(rig->center().lvout[1].image, 0);
+    EXPECT_EQ(rig->center().lvout[1].image, kMarkerDeletion);
     EXPECT_FALSE(rig->center().lvout[1].checked) << "the check box stays as it was";
 
     rig->center().deleteUnticked = false;
@@ -187,7 +189,7 @@ TEST(MessageCenter, EntriesAreWholeAndAnnouncedBeforeTheUnsubscribeQuestion) {
     ASSERT_EQ(out.inserted.size(), 1u);
     EXPECT_EQ(out.inserted[0].caption, "0");
     EXPECT_TRUE(out.inserted[0].checked);
-    EXPECT_EQ(out.inserted[0].image, 0);
+    EXPECT_EQ(out.inserted[0].image, kMarkerDeletion);
     EXPECT_EQ(out.inserted[0].SubItem(2), "[90] weekly offer");
     EXPECT_EQ(ask.inserted[0].caption, "[90] weekly offer");
     EXPECT_EQ(rig.views.opened, (StringList{"http://a.example/unsub"}));
