@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cycle/check_cycle.hpp"
+#include "cycle/null_views.hpp"
 #include "platform/clock.hpp"
 #include "platform/event_pump.hpp"
 #include "platform/scripted_prompt.hpp"
@@ -168,12 +169,9 @@ class FakePop : public PopPort {
     void Error(int code, const std::string& text);
 };
 
-// Every view of the desktop in one recorder.
-class RecordingViews : public StatusView,
-                       public TrayView,
-                       public Navigator,
-                       public ViewerPort,
-                       public DesktopServices {
+// Every view of the desktop in one recorder; what it does not record does
+// nothing, as on the command line.
+class RecordingViews : public NullViews {
   public:
     std::vector<std::pair<int, std::string>> progress;
     std::vector<std::string> events;
@@ -184,21 +182,14 @@ class RecordingViews : public StatusView,
     bool hidden = false, trayCycling = false, commandsEnabled = true;
     bool bouncingCenterShown = false;
 
-    CycleViews Views() { return {*this, *this, *this, *this, *this}; }
-
     void ShowProgress(ProgressKind kind, const std::string& text) override {
         progress.emplace_back(static_cast<int>(kind), text);
     }
     void SetStatusPanel(int panel, const std::string& text) override {
         if (panel == 1) statusPanel1 = text;
     }
-    void ClearStatus() override {}
     void SetSectionHeader(const std::string& t) override { sectionHeader = t; }
     void SetSectionImage(int i) override { sectionImage = i; }
-    void ShowTrayImageInSectionHeader() override {}
-    void RestoreCaption() override {}
-    void SetCurrentAccountCaption(const std::string&) override {}
-    void SetBusyCursor(bool) override {}
     void SetCommandsEnabled(bool on) override { commandsEnabled = on; }
     void ShowDeliveryMode(bool inc) override {
         events.push_back(inc ? "mode incremental" : "mode complete");
@@ -206,7 +197,6 @@ class RecordingViews : public StatusView,
 
     void SetTrayAnimation(bool on) override { trayCycling = on; }
     void SetTrayImage(int i) override { trayImage = i; }
-    void SetTrayHint(const std::string&) override {}
     void ShowBalloon(const std::string& t, const std::string& x, int) override {
         balloonTitle = t;
         balloonText = x;
@@ -221,13 +211,7 @@ class RecordingViews : public StatusView,
     void ShowOptionsPage() override { events.push_back("options page"); }
     void ShowFirstSettingsPage() override { events.push_back("settings page"); }
     void ShowInteractiveWindow() override { events.push_back("interactive"); }
-    void ArrangeToolbars() override {}
-    void ReleaseDeleteButton() override {}
     bool BouncingCenterShown() const override { return bouncingCenterShown; }
-
-    void Clear() override {}
-    void ToFirst() override {}
-    bool ShowsMessage() const override { return false; }
 
     void SetClipboard(const std::string& t) override { clipboard.push_back(t); }
     void OpenUrl(const std::string& u) override { opened.push_back(u); }
