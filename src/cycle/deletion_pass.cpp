@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "cycle/cycle_options.hpp"
 #include "cycle/deletion_journal.hpp"
@@ -94,6 +95,10 @@ std::optional<std::set<std::string>> AskServerAgain(PopPort& pop,
 
 }  // namespace
 
+DeletionPass::DeletionPass(CycleContext& cx) : cx_(cx) {}
+
+StringList DeletionPass::TakeReportRows() { return std::exchange(reportRows_, {}); }
+
 void DeletionPass::DeletionFailed(int account, const std::string& what) {
     cx_.outcome.deletionFailures.push_back({account, cx_.AddressOf(account),
                                             AccountVisit::Result::Failed,
@@ -104,10 +109,6 @@ void DeletionPass::ClearMessageLists() {
     cx_.p.bounce.DispatchBouncers();
     cx_.center.ClearLists();
 }
-
-DeletionPass::DeletionPass(CycleContext& cx) : cx_(cx) {}
-
-StringList DeletionPass::TakeReportRows() { return std::exchange(reportRows_, {}); }
 
 int DeletionPass::something2delete() {
     int marked = 0;
