@@ -174,10 +174,10 @@ int RunAnalyze(const std::vector<std::string>& args) {
         m.Size = static_cast<int32_t>(
             std::min<int64_t>(fetched.size, std::numeric_limits<int32_t>::max()));
         m.SetRawMail(std::move(fetched.lines));
-        analysis.Analyze(m, session.options().settings.surveillance_level);
+        analysis.Analyze(m);
         const int16_t analysis_percentage = m.Percentage;
         const std::string analysis_reason = m.Reason;
-        const VerdictResult verdict = analysis.Verdict(m, 0);
+        const VerdictResult verdict = analysis.Verdict(m);
         std::cout << Describe(file, m, analysis_percentage, analysis_reason, verdict).dump()
                   << '\n';
     }

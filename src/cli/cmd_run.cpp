@@ -25,6 +25,7 @@
 #include "cli/terminal_prompt.hpp"
 #include "common/integer.hpp"
 #include "cycle/check_cycle.hpp"
+#include "cycle/null_views.hpp"
 #include "platform/clock.hpp"
 #include "platform/event_pump.hpp"
 #include "platform/safe_file.hpp"
@@ -41,7 +42,7 @@ constexpr const char* kUsage =
 constexpr const char* kReferenceFile = "incremental.ref";
 
 // The desktop of a terminal: progress texts as lines, nothing opened.
-class TerminalDesktop : public CycleDesktop {
+class TerminalDesktop : public NullViews {
   public:
     void ShowProgress(ProgressKind, const std::string& text) override {
         // The same text often goes to two places at once; say it once.
@@ -49,7 +50,6 @@ class TerminalDesktop : public CycleDesktop {
         last_ = text;
         std::cerr << TerminalText(text.substr(text.empty() ? 0 : 1)) << "\n";
     }
-    bool HiddenInTray() const override { return true; }
     void OpenUrl(const std::string& url) override {
         std::cerr << "(not opened from the command line) " << url << "\n";
     }
@@ -185,9 +185,9 @@ int RunCheck(const std::vector<std::string>& args) {
     if (a.timeoutSeconds > 0) session.popClient().TimeOut = a.timeoutSeconds * 1000;
     BouncePort bounce;
     TerminalDesktop desktop;
-    CheckCycle& cycle = session.StartCycle(desktop, bounce);
+    CheckCycle& cycle = session.StartCycle(desktop.Views(), bounce);
     // Only --delete deletes, and only once the lists have been printed.
-    cycle.automaticDeletionByCaller = true;
+    cycle.LeaveAutomaticDeletionToCaller(true);
 
     const std::string reference = appPath + kReferenceFile;
     PopPort& pop = session.pop();
@@ -195,19 +195,19 @@ int RunCheck(const std::vector<std::string>& args) {
 
     cycle.RetrieveMail();
     if (a.json) {
-        PrintJson("Filtered Mail", cycle.center.lvin, cycle.center);
-        PrintJson("Unauthorized Mail (Spam)", cycle.center.lvout, cycle.center);
+        PrintJson("Filtered Mail", cycle.center().lvin, cycle.center());
+        PrintJson("Unauthorized Mail (Spam)", cycle.center().lvout, cycle.center());
     } else {
-        PrintTable("Filtered Mail", cycle.center.lvin);
-        PrintTable("Unauthorized Mail (Spam)", cycle.center.lvout);
+        PrintTable("Filtered Mail", cycle.center().lvin);
+        PrintTable("Unauthorized Mail (Spam)", cycle.center().lvout);
     }
     std::cout.flush();
 
     // No account to visit (none ticked, or none configured) is a failure for scripts.
-    const bool visited = !cycle.outcome.visits.empty();
+    const bool visited = !cycle.outcome().visits.empty();
     if (a.remove && visited) cycle.btndeleteClick();
 
-    bool well = ReportOutcome(cycle.outcome);
+    bool well = ReportOutcome(cycle.outcome());
     if (!SaveReference(pop, reference)) {
         std::cerr << "orvel-check run: could not write " << reference << "\n";
         well = false;

@@ -24,14 +24,14 @@ void AnalysisBridge::Refresh() {
     }
 }
 
-void AnalysisBridge::Analyze(TTavMsg& m, SurveillanceLevel /*level: read from the options*/) {
+void AnalysisBridge::Analyze(TTavMsg& m) {
     Refresh();
     const AnalysisContext ctx{settings_, PersonalFromLists(lists_), *reference_, &forbidden_cache_};
     AnalyzeMessage(m, ctx);
     RunBodySearch(m, ctx, settings_.level);
 }
 
-VerdictResult AnalysisBridge::Verdict(TTavMsg& m, int /*displayInfo: read from the options*/) {
+VerdictResult AnalysisBridge::Verdict(TTavMsg& m) {
     Refresh();
     const AnalysisContext ctx{settings_, PersonalFromLists(lists_), *reference_, &forbidden_cache_};
     const VerdictOutcome outcome = ScoreVerdict(m, ctx, addressBook);

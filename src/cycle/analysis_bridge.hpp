@@ -23,8 +23,8 @@ class AnalysisBridge : public AnalysisPort {
     // The address-book entries the verdict consults.
     std::vector<std::string> addressBook;
 
-    void Analyze(TTavMsg& m, SurveillanceLevel level) override;
-    VerdictResult Verdict(TTavMsg& m, int displayInfo) override;
+    void Analyze(TTavMsg& m) override;
+    VerdictResult Verdict(TTavMsg& m) override;
     bool IsKnownNewsletter(const std::string& text) const override;
     bool HasDangerousAttachment(const TTavMsg& m) const override;
     std::string ShortDate(const std::string& date) const override;

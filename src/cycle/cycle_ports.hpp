@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "common/surveillance_level.hpp"
 #include "common/text.hpp"
 #include "mail/tav_msg.hpp"
 
@@ -45,18 +44,27 @@ struct VerdictResult {
     std::string comment;   // the Comment column by the display setting
 };
 
+// The marker codes MarkerIndex gives: a message-center entry's icon for the
+// deletion (D) and bounce (B) marks of its message.
+inline constexpr int kMarkerDeletion = 0;           // D only
+inline constexpr int kMarkerNone = 1;               // neither
+inline constexpr int kMarkerDeletionAndBounce = 2;  // D and B
+inline constexpr int kMarkerBounce = 3;             // B only
+
+// The analysis reads its settings (surveillance level, the comment's display
+// setting ...) from the options as they stand at each call.
 class AnalysisPort {
   public:
     virtual ~AnalysisPort() = default;
     // AnalyzeMessage plus the body search of the surveillance level.
-    virtual void Analyze(TTavMsg& m, SurveillanceLevel level) = 0;
+    virtual void Analyze(TTavMsg& m) = 0;
     // The verdict score: links, protected entry, address books, override
     // lists, clamp, deletion mark, target list and the comment.
-    virtual VerdictResult Verdict(TTavMsg& m, int displayInfo) = 0;
+    virtual VerdictResult Verdict(TTavMsg& m) = 0;
     virtual bool IsKnownNewsletter(const std::string& text) const = 0;
     virtual bool HasDangerousAttachment(const TTavMsg& m) const = 0;
     virtual std::string ShortDate(const std::string& date) const = 0;
-    // Marker code of the two marks: 0 D only, 1 none, 2 D and B, 3 B only.
+    // The marker code of the two marks (kMarkerDeletion ... kMarkerBounce).
     virtual int MarkerIndex(const TTavMsg& m) const = 0;
     // Adds a sender to the override-protect list unless it already holds it.
     virtual void ProtectSender(const std::string& sender) = 0;

@@ -53,7 +53,9 @@ class ListObserver {
 
 class ListModel {
   public:
-    void SetObserver(ListObserver* observer) { observer_.Set(observer); }
+    // Who listens is not part of the list: a view may watch a list it may
+    // not change (the delivery queue, which only the cycle fills).
+    void SetObserver(ListObserver* observer) const { observer_.Set(observer); }
 
     // Adds a complete row at the end; returns its position.
     std::size_t Append(ListRow row);
@@ -80,7 +82,7 @@ class ListModel {
   private:
     std::vector<ListRow> rows_;
     int focused_ = -1;
-    ObserverSlot<ListObserver> observer_;
+    mutable ObserverSlot<ListObserver> observer_;
 };
 
 // The selected positions that name rows of a model of `count` rows, each

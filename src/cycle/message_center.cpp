@@ -14,12 +14,8 @@ std::string Plural(std::size_t n, const std::string& one, const std::string& man
 }  // namespace
 
 MessageCenter::MessageCenter(const config::Options& options, AnalysisPort& analysis,
-                             AccountsPort& accounts, Prompt& prompt, CycleDesktop& desktop)
-    : options_(options),
-      analysis_(analysis),
-      accounts_(accounts),
-      prompt_(prompt),
-      desktop_(desktop) {
+                             AccountsPort& accounts, Prompt& prompt, const CycleViews& views)
+    : options_(options), analysis_(analysis), accounts_(accounts), prompt_(prompt), views_(views) {
     deleteUnticked = options.settings.delete_unticked_interactive;
 }
 
@@ -63,7 +59,6 @@ ListModel* MessageCenter::View(ListView v) {
 void MessageCenter::ClearLists() {
     lvin.Clear();
     lvout.Clear();
-    desktop_.ListsChanged();
 }
 
 ListRow MessageCenter::EntryRow(int index, const TTavMsg& m, const std::string& comment) {
@@ -89,7 +84,7 @@ void MessageCenter::Doendoperation(int index) {
     TTavMsg* m = MutterGetItem(index);
     if (!m) return;
     // Steps 1 to 10: the final score, the deletion mark and the target list.
-    const VerdictResult verdict = analysis_.Verdict(*m, options_.settings.display_info);
+    const VerdictResult verdict = analysis_.Verdict(*m);
     m->WhichListView = verdict.filtered;
     ListModel& target = verdict.filtered ? lvin : lvout;
 
@@ -108,7 +103,6 @@ void MessageCenter::Doendoperation(int index) {
         }
     }
     listFilling = false;
-    desktop_.ListsChanged();
 
     // The questions let window events run: the entries are complete and
     // announced by now, whatever the user does with them meanwhile.
@@ -131,8 +125,9 @@ void MessageCenter::Unsubscribe(const TTavMsg& m) {
     // wrote: the normalised form the analysis compares may point elsewhere.
     for (const std::string& link : WrittenUnsubscribeLinks(m)) {
         if (prompt_.AskYesNo("Unsubscribe with following link?\r" + link))
-            if (const std::optional<std::string> url = UrlToOpen(link)) desktop_.OpenUrl(*url);
-        if (b.auto_copy_to_clipboard) desktop_.SetClipboard(accounts_.Shown().fullAddress);
+            if (const std::optional<std::string> url = UrlToOpen(link))
+                views_.services.OpenUrl(*url);
+        if (b.auto_copy_to_clipboard) views_.services.SetClipboard(accounts_.Shown().fullAddress);
     }
 }
 
@@ -142,8 +137,8 @@ void MessageCenter::CountHeaders() {
 }
 
 void MessageCenter::Updateheaders() {
-    desktop_.ShowBalloon({}, {}, 3000);
-    desktop_.SetBusyCursor(false);
+    views_.tray.ShowBalloon({}, {}, 3000);
+    views_.status.SetBusyCursor(false);
     const std::size_t out = lvout.Count();
     const std::size_t in = lvin.Count();
     outHeader = "- OutBox: " + std::to_string(out) + " unauthorized " +
@@ -162,8 +157,8 @@ void MessageCenter::Updateheaders() {
                     ? "Profile: " + accounts_.ProfileName()
                     : accounts_.Shown().fullAddress;
     }
-    desktop_.ShowBalloon(title, text, 3000);
-    desktop_.SetCommandsEnabled(true);
+    views_.tray.ShowBalloon(title, text, 3000);
+    views_.status.SetCommandsEnabled(true);
 }
 
 void MessageCenter::FormHide() {
@@ -181,7 +176,6 @@ void MessageCenter::FormHide() {
     if (!marked) return;
     for (std::size_t i = 0; i < lvout.Count(); ++i)
         if (const TTavMsg* m = MessageOf(lvout[i])) lvout.SetImage(i, analysis_.MarkerIndex(*m));
-    desktop_.ListsChanged();
 }
 
 }  // namespace orvel

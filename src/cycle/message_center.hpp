@@ -13,7 +13,7 @@
 
 #include "cycle/cycle_options.hpp"
 #include "cycle/cycle_ports.hpp"
-#include "cycle/desktop.hpp"
+#include "cycle/desktop_views.hpp"
 #include "cycle/list_model.hpp"
 #include "cycle/progress_kind.hpp"
 #include "mail/tav_msg.hpp"
@@ -33,7 +33,7 @@ enum class ListView { None, In, Out };
 class MessageCenter {
   public:
     MessageCenter(const config::Options& options, AnalysisPort& analysis, AccountsPort& accounts,
-                  Prompt& prompt, CycleDesktop& desktop);
+                  Prompt& prompt, const CycleViews& views);
 
     ListModel lvin;      // "Filtered Mail"
     ListModel lvout;     // "Unauthorized Mail (Spam)"
@@ -85,7 +85,7 @@ class MessageCenter {
     AnalysisPort& analysis_;
     AccountsPort& accounts_;
     Prompt& prompt_;
-    CycleDesktop& desktop_;
+    CycleViews views_;
     std::vector<GlobalEntry> global_;
     int current_ = -1;
 

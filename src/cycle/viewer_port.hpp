@@ -1,6 +1,7 @@
-// What the check cycle and the message center ask of the viewer, without
-// knowing how it shows a message: empty it before the lists change under
-// it, and show the first message of a check that has just ended.
+// The message viewer ("View Message") as the check cycle and the message
+// center drive it, without knowing how it shows a message: emptied before
+// the lists change under it, turned to the first message when an account
+// brings some, and asked whether it shows one.
 #pragma once
 
 namespace orvel {
@@ -10,6 +11,7 @@ class ViewerPort {
     virtual ~ViewerPort() = default;
     virtual void Clear() = 0;    // ViderViewer
     virtual void ToFirst() = 0;  // the first message of the check shown
+    // True when a message is on show (its From label is not the placeholder).
     virtual bool ShowsMessage() const = 0;
 };
 

@@ -74,14 +74,13 @@ StartUpReport Session::StartUp(StartUpParts parts) {
     return report;
 }
 
-CheckCycle& Session::StartCycle(CycleDesktop& desktop, BouncePort& bounce) {
+CheckCycle& Session::StartCycle(CycleViews views, BouncePort& bounce) {
     cycle_.reset();
     bounce_ = &bounce;
     cycle_ = std::make_unique<CheckCycle>(
         CheckCycle::Ports{options_, *accountsPort_, *analysis_, *pop_, *templates_, bounce,
-                          services_.prompt, desktop, services_.clock, services_.pump});
-    cycle_->appPath = paths_.appPath;
-    cycle_->quarantineFolder = paths_.quarantineFolder;
+                          services_.prompt, views, services_.clock, services_.pump},
+        CycleFolders{paths_.appPath, paths_.quarantineFolder, {}});
     cycle_->CreateAllMsgLists();
     return *cycle_;
 }
@@ -94,7 +93,7 @@ void Session::StartUpActions() {
 
 ExitReport Session::Exit() {
     ExitReport report;
-    if (cycle_ && (cycle_->busy || cycle_->deleting) && !exitRequested_) {
+    if (cycle_ && (cycle_->busy() || cycle_->deleting()) && !exitRequested_) {
         exitRequested_ = true;
         cycle_->ShowDelivery();
         report.deferred = true;

@@ -14,6 +14,7 @@
 #include "config/accounts.hpp"
 #include "config/options.hpp"
 #include "config/password_vault.hpp"
+#include "cycle/desktop_views.hpp"
 #include "lists/lists.hpp"
 #include "platform/clock.hpp"
 #include "platform/event_pump.hpp"
@@ -26,7 +27,6 @@ class AccountBookPort;
 class AnalysisBridge;
 class BouncePort;
 class CheckCycle;
-class CycleDesktop;
 class PopPort;
 class StoredTemplates;
 class TavPopPort;
@@ -120,9 +120,9 @@ class Session {
     PopPort& pop();
 
     // The check cycle over the real POP3 client and the loaded state, built
-    // after StartUp; `desktop` shows it, `bounce` sends the bounce queue.
+    // after StartUp; `views` show it, `bounce` sends the bounce queue.
     // Both outlive the session's cycle.
-    CheckCycle& StartCycle(CycleDesktop& desktop, BouncePort& bounce);
+    CheckCycle& StartCycle(CycleViews views, BouncePort& bounce);
     // Null before StartCycle.
     CheckCycle* cycle() { return cycle_.get(); }
 

@@ -3,6 +3,7 @@
 // One", "Cancel All", failures, the busy mark and the timer.
 #include <gtest/gtest.h>
 
+#include "cycle/command_gate.hpp"
 #include "cycle/deletion_log.hpp"
 #include "cycle/stored_templates.hpp"
 #include "fakes.hpp"
@@ -100,7 +101,7 @@ TEST(CheckCycle, NoTickedAccountVisitsNothing) {
     EXPECT_TRUE(Visited(rig).empty());
     ASSERT_EQ(rig.prompt.Count("message"), 1u);
     EXPECT_EQ(rig.prompt.shown[0].text, "At least one account must be checked!");
-    EXPECT_FALSE(rig->busy);
+    EXPECT_FALSE(rig->busy());
 }
 
 TEST(CheckCycle, MessagesAreNumberedInAnalysisOrderAcrossAccounts) {
@@ -109,27 +110,27 @@ TEST(CheckCycle, MessagesAreNumberedInAnalysisOrderAcrossAccounts) {
     rig->RetrieveMail();
     EXPECT_EQ(rig.analysis.analysed,
               (StringList{"[10] a1", "[90] a2", "[10] a3", "[10] b1", "[90] b2"}));
-    ASSERT_EQ(rig->center.Count(), 5u);
-    EXPECT_EQ(rig->center.lvin[2].caption, "3");
-    EXPECT_EQ(rig->center.lvin[2].SubItem(0), "user2@example.org");
-    EXPECT_EQ(rig->center.lvout[1].caption, "4");
-    EXPECT_EQ(rig->messagesCounted, 5);
+    ASSERT_EQ(rig->center().Count(), 5u);
+    EXPECT_EQ(rig->center().lvin[2].caption, "3");
+    EXPECT_EQ(rig->center().lvin[2].SubItem(0), "user2@example.org");
+    EXPECT_EQ(rig->center().lvout[1].caption, "4");
+    EXPECT_EQ(rig->messagesCounted(), 5);
     EXPECT_EQ(rig.pop.lastLines, 32) << "surveillance Medium fetches 32 lines";
-    const ListRow& row = rig->delivery.queue[1];
+    const ListRow& row = rig->delivery().queue()[1];
     EXPECT_EQ(row.SubItem(0), "user2@example.org");
     EXPECT_EQ(row.SubItem(1), "2 msg(s) analyzed!");
     EXPECT_EQ(row.image, 11);
-    EXPECT_EQ(rig.desktop.Texts(1).back(), "5 msg(s) analyzed!");
-    EXPECT_EQ(rig.desktop.Texts(0).back(), "Number of Accounts: 2");
+    EXPECT_EQ(rig.views.Texts(1).back(), "5 msg(s) analyzed!");
+    EXPECT_EQ(rig.views.Texts(0).back(), "Number of Accounts: 2");
 }
 
 TEST(CheckCycle, EachMessageIsProcessedOnceWithTheProgressTexts) {
     CycleRig rig(Boxes{{"[10] a", "[10] b", "[10] c"}});
     rig->RetrieveMail();
-    const StringList kind2 = rig.desktop.Texts(2);
+    const StringList kind2 = rig.views.Texts(2);
     EXPECT_EQ(std::count(kind2.begin(), kind2.end(), "Msg 1/Analysis complete"), 1);
     EXPECT_EQ(std::count(kind2.begin(), kind2.end(), "Msg 2/Analysis complete"), 1);
-    const StringList kind1 = rig.desktop.Texts(1);
+    const StringList kind1 = rig.views.Texts(1);
     EXPECT_EQ(std::count(kind1.begin(), kind1.end(), "Msg 3/Analysis complete"), 1)
         << "the last message is processed after the fetch loop";
     EXPECT_NE(std::find(kind1.begin(), kind1.end(), "Total Number of Messages: 3"), kind1.end());
@@ -141,12 +142,12 @@ TEST(CheckCycle, EmptyMailboxSaysSoByDeliveryMode) {
         CycleRig rig(Boxes(1));
         rig.options.bouncing.incremental_delivery = incremental;
         rig->RetrieveMail();
-        const StringList t = rig.desktop.Texts(2);
+        const StringList t = rig.views.Texts(2);
         EXPECT_NE(std::find(t.begin(), t.end(),
                             incremental ? "Mail-box has nothing new!" : "Mail-box is empty!"),
                   t.end());
-        EXPECT_EQ(rig->delivery.queue[0].image, 10);
-        EXPECT_EQ(rig->delivery.queue[0].SubItem(1), "0 msg(s) analyzed!");
+        EXPECT_EQ(rig->delivery().queue()[0].image, 10);
+        EXPECT_EQ(rig->delivery().queue()[0].SubItem(1), "0 msg(s) analyzed!");
     }
 }
 
@@ -155,9 +156,9 @@ TEST(CheckCycle, IncrementalModeSkipsWhatWasKeptAtTheLastDeleteSpam) {
     rig->Incremental1Click();
     EXPECT_TRUE(rig.options.bouncing.incremental_delivery);
     rig->RetrieveMail();
-    ASSERT_EQ(rig->center.Count(), 3u);
+    ASSERT_EQ(rig->center().Count(), 3u);
     // Unmark the spam too: nothing to delete, but the kept ones become known.
-    rig->center.Entry(1).message->CheckforDeletion = false;
+    rig->center().Entry(1).message->CheckforDeletion = false;
     rig.pop.commands.clear();
     rig->btndeleteClick();
     EXPECT_TRUE(Visited(rig).empty());
@@ -167,7 +168,7 @@ TEST(CheckCycle, IncrementalModeSkipsWhatWasKeptAtTheLastDeleteSpam) {
     rig.analysis.analysed.clear();
     rig->RetrieveMail();
     EXPECT_EQ(rig.analysis.analysed, (StringList{"[10] new"}));
-    EXPECT_EQ(rig->delivery.queue[0].SubItem(1), "4 msg(s) analyzed!") << "the STAT count";
+    EXPECT_EQ(rig->delivery().queue()[0].SubItem(1), "4 msg(s) analyzed!") << "the STAT count";
 
     rig->Deleteincrementalref1Click();
     rig.analysis.analysed.clear();
@@ -184,8 +185,8 @@ TEST(CheckCycle, SkipOneDuringTheThirdOfTenMessages) {
     };
     rig->RetrieveMail();
     EXPECT_EQ(rig.analysis.analysed, (StringList{"[10] 1", "[10] 2", "[10] next"}));
-    EXPECT_EQ(rig->center.lvin.Count(), 3u);
-    EXPECT_TRUE(rig->delivery.skipOneEnabled);
+    EXPECT_EQ(rig->center().lvin.Count(), 3u);
+    EXPECT_TRUE(rig->delivery().skipOneEnabled());
 }
 
 TEST(CheckCycle, CancelAllStopsTheRestUnlessTheWindowIsHidden) {
@@ -194,15 +195,15 @@ TEST(CheckCycle, CancelAllStopsTheRestUnlessTheWindowIsHidden) {
         rig.pop.beforeFetch = [&](int n) {
             if (n == 2 && rig.accounts.active == 0) {
                 rig->CancelAllClick();
-                EXPECT_EQ(rig->delivery.queue[0].SubItem(1), "All deliveries cancelled");
+                EXPECT_EQ(rig->delivery().queue()[0].SubItem(1), "All deliveries cancelled");
                 if (hide) rig->HideDelivery();
             }
         };
         rig->RetrieveMail();
         const StringList expected = hide ? StringList{"pop1", "pop2", "pop3"} : StringList{"pop1"};
         EXPECT_EQ(Visited(rig), expected);
-        EXPECT_FALSE(rig->busy);
-        EXPECT_TRUE(rig->delivery.cancelAllEnabled);
+        EXPECT_FALSE(rig->busy());
+        EXPECT_TRUE(rig->delivery().cancelAllEnabled());
     }
 }
 
@@ -211,11 +212,11 @@ TEST(CheckCycle, LoginFailureOnTheSecondOfThreeAccounts) {
     rig.pop.Box("pop2").password = "other";
     rig->RetrieveMail();
     EXPECT_EQ(rig.analysis.analysed, (StringList{"[10] a", "[10] c"}));
-    const StringList t = rig.desktop.Texts(2);
+    const StringList t = rig.views.Texts(2);
     EXPECT_NE(std::find(t.begin(), t.end(), "Error/[AUTH] Authentication failed."), t.end());
-    EXPECT_EQ(rig->delivery.queue[1].SubItem(1), " Unauthorized access...");
-    EXPECT_EQ(rig->delivery.queue[2].SubItem(1), "1 msg(s) analyzed!");
-    EXPECT_FALSE(rig->busy);
+    EXPECT_EQ(rig->delivery().queue()[1].SubItem(1), " Unauthorized access...");
+    EXPECT_EQ(rig->delivery().queue()[2].SubItem(1), "1 msg(s) analyzed!");
+    EXPECT_FALSE(rig->busy());
 }
 
 TEST(CheckCycle, ConnectionFailuresAndMissingDataLeaveTheProgramIdle) {
@@ -223,25 +224,25 @@ TEST(CheckCycle, ConnectionFailuresAndMissingDataLeaveTheProgramIdle) {
     rig.pop.Box("pop1").refuseConnect = true;
     rig.accounts.accounts[1].fields.password = "";
     rig->RetrieveMail();
-    EXPECT_EQ(rig->delivery.queue[0].SubItem(1), " Connect failed... Please retry later!");
-    EXPECT_EQ(rig->delivery.queue[1].SubItem(1), " Insufficient Data!");
+    EXPECT_EQ(rig->delivery().queue()[0].SubItem(1), " Connect failed... Please retry later!");
+    EXPECT_EQ(rig->delivery().queue()[1].SubItem(1), " Insufficient Data!");
     EXPECT_EQ(rig.analysis.analysed, (StringList{"[10] c"}));
-    EXPECT_FALSE(rig->busy);
-    EXPECT_TRUE(rig->timer.enabled);
+    EXPECT_FALSE(rig->busy());
+    EXPECT_TRUE(rig->timer().enabled());
 
     // An empty post office stops the check there.
     rig.accounts.accounts[1].fields.postOffice = "";
     rig.pop.commands.clear();
     rig->RetrieveMail();
-    EXPECT_EQ(rig->delivery.queue[1].SubItem(1), "Not enough data for connection!");
+    EXPECT_EQ(rig->delivery().queue()[1].SubItem(1), "Not enough data for connection!");
     EXPECT_EQ(rig.prompt.shown.back().text, "You need to input your account details!");
     EXPECT_TRUE(Visited(rig) == (StringList{"pop1"}));
-    EXPECT_FALSE(rig->busy);
+    EXPECT_FALSE(rig->busy());
     rig.pop.Box("pop1").refuseConnect = false;
     rig.accounts.accounts[1].fields = rig.accounts.accounts[0].fields;
     rig.accounts.accounts[1].fields.postOffice = "pop2";
     rig->RetrieveMail();
-    EXPECT_EQ(rig->center.Count(), 3u) << "the next check runs";
+    EXPECT_EQ(rig->center().Count(), 3u) << "the next check runs";
 }
 
 TEST(CheckCycle, ACheckDoesNotStartInsideARunningOne) {
@@ -251,13 +252,87 @@ TEST(CheckCycle, ACheckDoesNotStartInsideARunningOne) {
         if (n != 2) return;
         ++nested;
         rig->RetrieveMail();  // a timer tick or F5 while the fetch pumps events
-        EXPECT_TRUE(rig->delivery.visible);
-        rig.desktop.hidden = true;
+        EXPECT_TRUE(rig->delivery().visible());
+        rig.views.hidden = true;
         rig->RetrieveMail();
     };
     rig->RetrieveMail();
     EXPECT_EQ(nested, 1);
-    EXPECT_EQ(rig->center.Count(), 2u);
+    EXPECT_EQ(rig->center().Count(), 2u);
+}
+
+// orvel keeps one POP3 client for the program's life: a cycle that goes must
+// take its callbacks with it, or the next fetch calls into freed memory.
+TEST(CheckCycle, ThePopClientOutlivesTheCycleWithoutItsCallbacks) {
+    CycleRig rig(Boxes{{"[10] a"}});
+    rig->RetrieveMail();
+    ASSERT_TRUE(rig.pop.onAfterRetrieve && rig.pop.onError && rig.pop.onIncrementalStep);
+    rig.cycle.reset();
+    EXPECT_FALSE(rig.pop.onAfterRetrieve);
+    EXPECT_FALSE(rig.pop.onError);
+    EXPECT_FALSE(rig.pop.onIncrementalStep);
+
+    TTavMsgList list;
+    rig.pop.SetServer("pop1", "user", "pw", "");
+    ASSERT_TRUE(rig.pop.Connect() && rig.pop.Login());
+    rig.pop.ReadStat();
+    rig.pop.RetrieveAllMessages(list, 0);
+    EXPECT_EQ(list.Count(), 1u);
+}
+
+// A check or a deletion pressed while one runs is refused by the same rule
+// the windows ask: nothing new connects, the delivery window shows what runs,
+// and the running one ends as if nothing had been pressed.
+TEST(CheckCycle, ARunInsideARunIsRefusedByTheCommandGate) {
+    enum class During { Fetch, Delete };
+    struct Case {
+        const char* name;
+        During during;
+        Command command;
+    } cases[] = {
+        {"Get Mail during a fetch", During::Fetch, Command::GetMail},
+        {"Delete Spam during a fetch", During::Fetch, Command::DeleteSpam},
+        {"Get Mail during a deletion", During::Delete, Command::GetMail},
+        {"Delete Spam during a deletion", During::Delete, Command::DeleteSpam},
+    };
+    for (const Case& c : cases) {
+        CycleRig rig(Boxes{{"[90] a", "[10] b", "[90] d"}, {"[90] c"}});
+        int pressed = 0;
+        // Pressed once, while a message is being fetched or deleted.
+        const auto press = [&] {
+            if (pressed++ > 0) return;  // counts every chance, acts on the first
+            EXPECT_EQ(Allowed(c.command, rig->runMarks()), Permission::No) << c.name;
+            const std::size_t connects = Visited(rig).size();
+            rig->HideDelivery();
+            if (c.command == Command::GetMail)
+                rig->RetrieveMail();
+            else
+                rig->btndeleteClick();
+            EXPECT_EQ(Visited(rig).size(), connects) << c.name << ": nothing new connects";
+            EXPECT_TRUE(rig->delivery().visible()) << c.name;
+        };
+        if (c.during == During::Fetch) {
+            // By the third fetch "a" is listed and marked.
+            rig.pop.beforeFetch = [&](int n) {
+                if (n == 3) press();
+            };
+            rig->RetrieveMail();
+            EXPECT_EQ(rig->center().Count(), 4u) << c.name;
+        } else {
+            rig->RetrieveMail();
+            // The pass deletes from the end of the list: "a" comes second.
+            rig.pop.beforeDelete = [&](int n) {
+                if (n == 1) press();
+            };
+            rig->btndeleteClick();
+            EXPECT_EQ(Subjects(rig, "pop1"), StringList{"[10] b"}) << c.name;
+            EXPECT_TRUE(Subjects(rig, "pop2").empty()) << c.name;
+        }
+        EXPECT_GT(pressed, 0) << c.name;
+        EXPECT_FALSE(rig->busy()) << c.name;
+        EXPECT_FALSE(rig->deleting()) << c.name;
+        EXPECT_EQ(Allowed(c.command, rig->runMarks()), Permission::Yes) << c.name;
+    }
 }
 
 TEST(CheckCycle, TimerIntervalRules) {
@@ -267,13 +342,13 @@ TEST(CheckCycle, TimerIntervalRules) {
     for (const auto& uidl : rig.pop.Uidls("pop1")) rig.pop.AddKnownUIDL(uidl);
     rig->TrackBar1Change(3);
     rig->RetrieveMail();
-    EXPECT_EQ(rig->timer.intervalMs, 40000000) << "raised after Get Mail Now";
+    EXPECT_EQ(rig->timer().intervalMs(), 40000000) << "raised after Get Mail Now";
     rig->Timer1Timer();
-    EXPECT_EQ(rig->timer.intervalMs, 180000) << "back to the setting after a timer check";
+    EXPECT_EQ(rig->timer().intervalMs(), 180000) << "back to the setting after a timer check";
 
     rig.options.settings.auto_adjust_timer = false;
     rig->RetrieveMail();
-    EXPECT_EQ(rig->timer.intervalMs, 180000);
+    EXPECT_EQ(rig->timer().intervalMs(), 180000);
 }
 
 TEST(CheckCycle, TimerFiresFromTheClock) {
@@ -284,8 +359,8 @@ TEST(CheckCycle, TimerFiresFromTheClock) {
     EXPECT_FALSE(rig->PollTimer());
     rig.clock.Advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(rig->PollTimer());
-    EXPECT_EQ(rig->center.Count(), 1u);
-    EXPECT_TRUE(rig->timer.enabled);
+    EXPECT_EQ(rig->center().Count(), 1u);
+    EXPECT_TRUE(rig->timer().enabled());
     EXPECT_FALSE(rig->PollTimer());
     rig->SetTimerEnabled(false);
     rig.clock.Advance(std::chrono::minutes(10));
@@ -297,10 +372,10 @@ TEST(CheckCycle, StartUpIntervalIsOneSecondOnlyWhenAskedAndLastsOneCheck) {
         CycleRig rig(Boxes{{"[10] a"}});
         rig.options.settings.start_immediately = immediately;
         rig->StartTimerAtStartUp();
-        EXPECT_TRUE(rig->timer.enabled);
+        EXPECT_TRUE(rig->timer().enabled());
         rig.clock.Advance(std::chrono::milliseconds(1000));
         EXPECT_EQ(rig->PollTimer(), immediately);
-        EXPECT_EQ(rig->timer.intervalMs, 180000);
+        EXPECT_EQ(rig->timer().intervalMs(), 180000);
     }
 }
 
@@ -311,18 +386,18 @@ TEST(CheckCycle, AfterTheCheckTheInteractiveWindowAndAutomaticDeletion) {
     rig.options.settings.minimize_to_system_tray = false;
     rig->RetrieveMail();
     EXPECT_EQ(rig.pop.Uidls("pop1").size(), 1u) << "the spam was deleted";
-    EXPECT_NE(std::find(rig.desktop.events.begin(), rig.desktop.events.end(), "interactive"),
-              rig.desktop.events.end());
+    EXPECT_NE(std::find(rig.views.events.begin(), rig.views.events.end(), "interactive"),
+              rig.views.events.end());
 }
 
 TEST(CheckCycle, AutomaticDeletionCanBeLeftToTheCaller) {
     CycleRig rig(Boxes{{"[10] ham", "[90] spam"}});
     rig.options.settings.automatic_deletion = true;
-    rig->automaticDeletionByCaller = true;
+    rig->LeaveAutomaticDeletionToCaller(true);
     rig->RetrieveMail();
     EXPECT_EQ(rig.pop.Uidls("pop1").size(), 2u) << "nothing deleted by the check";
-    EXPECT_EQ(rig->center.lvin.Count(), 1u);
-    EXPECT_EQ(rig->center.lvout.Count(), 1u);
+    EXPECT_EQ(rig->center().lvin.Count(), 1u);
+    EXPECT_EQ(rig->center().lvout.Count(), 1u);
     rig->btndeleteClick();
     EXPECT_EQ(rig.pop.Uidls("pop1").size(), 1u) << "the caller's own Delete Spam";
 }
@@ -359,21 +434,21 @@ TEST(CheckCycle, EachQueuedAccountSaysWhetherItWasChecked) {
         {R::Failed, "STAT failed: mailbox locked", " Error/mailbox locked"},
         {R::Checked, "", "0 msg(s) analyzed!"},
     };
-    ASSERT_EQ(rig->outcome.visits.size(), std::size(expected));
+    ASSERT_EQ(rig->outcome().visits.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const AccountVisit& v = rig->outcome.visits[i];
+        const AccountVisit& v = rig->outcome().visits[i];
         EXPECT_EQ(v.account, int(i));
         EXPECT_EQ(v.address, "user" + std::to_string(i + 1) + "@example.org");
         EXPECT_EQ(v.result, expected[i].result) << i;
         EXPECT_EQ(v.reason, expected[i].reason) << i;
-        EXPECT_EQ(rig->delivery.queue[i].SubItem(1), expected[i].row) << i;
+        EXPECT_EQ(rig->delivery().queue()[i].SubItem(1), expected[i].row) << i;
     }
     // What came before a failing TOP is listed; a mailbox not read whole is
     // neither "empty" nor "verified".
     EXPECT_EQ(rig.analysis.analysed, (StringList{"[10] a", "[10] e1"}));
-    const StringList t = rig.desktop.Texts(2);
+    const StringList t = rig.views.Texts(2);
     EXPECT_EQ(std::count(t.begin(), t.end(), "Mail-box is empty!"), 1) << "only the empty one";
-    const StringList k0 = rig.desktop.Texts(0);
+    const StringList k0 = rig.views.Texts(0);
     EXPECT_EQ(std::count_if(k0.begin(), k0.end(),
                             [](const std::string& x) { return x.find("verified") != x.npos; }),
               2);
@@ -386,23 +461,23 @@ TEST(CheckCycle, AccountsTheUserStoppedOrTheCheckNeverReachedAreNotChecked) {
         if (n == 2 && rig.accounts.active == 0) rig->SkipOneClick();
     };
     rig->RetrieveMail();
-    EXPECT_EQ(rig->outcome.visits[0].result, R::Cancelled);
-    EXPECT_EQ(rig->outcome.visits[1].result, R::Checked);
+    EXPECT_EQ(rig->outcome().visits[0].result, R::Cancelled);
+    EXPECT_EQ(rig->outcome().visits[1].result, R::Checked);
 
     rig.pop.beforeFetch = [&](int n) {
         if (n == 2 && rig.accounts.active == 0) rig->CancelAllClick();
     };
     rig->RetrieveMail();
-    EXPECT_EQ(rig->outcome.visits[0].result, R::Cancelled);
-    EXPECT_EQ(rig->outcome.visits[1].result, R::NotVisited);
-    EXPECT_EQ(rig->outcome.visits[1].reason, "not reached in this check");
+    EXPECT_EQ(rig->outcome().visits[0].result, R::Cancelled);
+    EXPECT_EQ(rig->outcome().visits[1].result, R::NotVisited);
+    EXPECT_EQ(rig->outcome().visits[1].reason, "not reached in this check");
 
     rig.pop.beforeFetch = nullptr;
     rig.accounts.accounts[0].fields.postOffice = "";
     rig->RetrieveMail();
-    EXPECT_EQ(rig->outcome.visits[0].result, R::Failed);
-    EXPECT_EQ(rig->outcome.visits[0].reason, "no server given (Post Office is empty)");
-    EXPECT_EQ(rig->outcome.visits[1].result, R::NotVisited);
+    EXPECT_EQ(rig->outcome().visits[0].result, R::Failed);
+    EXPECT_EQ(rig->outcome().visits[0].reason, "no server given (Post Office is empty)");
+    EXPECT_EQ(rig->outcome().visits[1].result, R::NotVisited);
 }
 
 // Check 1 lists account A's spam; check 2 cannot read A; A is reachable
@@ -429,7 +504,7 @@ TEST(CheckCycle, DeleteSpamLeavesAloneAnAccountTheLastCheckCouldNotRead) {
         CycleRig rig(Boxes{{"[90] b-spam", "[10] b-ham"}, {"[90] a-spam1", "[90] a-spam2"}});
         rig.options.settings.minimize_to_system_tray = false;
         rig->RetrieveMail();
-        ASSERT_EQ(rig->center.lvout.Count(), 3u) << c.name;
+        ASSERT_EQ(rig->center().lvout.Count(), 3u) << c.name;
         c.set(rig, true);
         rig->RetrieveMail();
         c.set(rig, false);
@@ -450,7 +525,7 @@ TEST(CheckCycle, UnattendedQuestionsKeepTheUsersData) {
     rig.prompt.fallback = std::nullopt;
     std::string fullLog = DeletionLogHeader() + "\r\n";
     for (int i = 1; i <= 300; ++i) fullLog += "old\tline " + std::to_string(i) + "\r\n";
-    test::WriteFile(rig->appPath + "DELETED.XLS", fullLog);
+    test::WriteFile(rig.appPath + "DELETED.XLS", fullLog);
 
     rig.options.settings.confirm_deletion = true;
     rig->RetrieveMail();
@@ -459,7 +534,7 @@ TEST(CheckCycle, UnattendedQuestionsKeepTheUsersData) {
     EXPECT_EQ(rig.prompt.shown.back().text, "Delete all unauthorized messages?");
     EXPECT_EQ(rig.prompt.shown.back().unattended, Answer::No);
     EXPECT_EQ(rig.pop.Uidls("pop1").size(), 1u) << "not confirmed: nothing deleted";
-    EXPECT_EQ(test::ReadFile(rig->appPath + "DELETED.XLS"), fullLog);
+    EXPECT_EQ(test::ReadFile(rig.appPath + "DELETED.XLS"), fullLog);
 
     rig.options.settings.confirm_deletion = false;
     rig->RetrieveMail();
@@ -468,32 +543,32 @@ TEST(CheckCycle, UnattendedQuestionsKeepTheUsersData) {
               "Maximum number of messages reached!\rSave current log file to DEL_BACK.XLS?");
     EXPECT_EQ(rig.prompt.shown.back().unattended, Answer::Yes);
     EXPECT_TRUE(rig.pop.Uidls("pop1").empty());
-    EXPECT_EQ(test::ReadFile(rig->appPath + "DEL_BACK.XLS"), fullLog);
-    EXPECT_EQ(SplitLines(test::ReadFile(rig->appPath + "DELETED.XLS")).size(), 2u);
+    EXPECT_EQ(test::ReadFile(rig.appPath + "DEL_BACK.XLS"), fullLog);
+    EXPECT_EQ(SplitLines(test::ReadFile(rig.appPath + "DELETED.XLS")).size(), 2u);
 }
 
 TEST(CheckCycle, TheOutcomeNamesFilesNotWrittenAndAccountsTheDeletionCouldNotReach) {
     CycleRig rig(Boxes{{"[90] a"}, {"[90] b"}});
     rig.options.settings.save_to_quarantine = false;
     rig->RetrieveMail();
-    rig->writer = [](int, const char*, std::size_t) -> ssize_t {
+    rig.writer = [](int, const char*, std::size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
     };
     rig.pop.Box("pop2").refuseConnect = true;
     rig->btndeleteClick();
-    EXPECT_EQ(rig->outcome.filesNotWritten, (StringList{rig->appPath + "DELETED.XLS"}));
-    ASSERT_EQ(rig->outcome.deletionFailures.size(), 1u);
-    EXPECT_EQ(rig->outcome.deletionFailures[0].address, "user2@example.org");
-    EXPECT_EQ(rig->outcome.deletionFailures[0].reason,
+    EXPECT_EQ(rig->outcome().filesNotWritten, (StringList{rig.appPath + "DELETED.XLS"}));
+    ASSERT_EQ(rig->outcome().deletionFailures.size(), 1u);
+    EXPECT_EQ(rig->outcome().deletionFailures[0].address, "user2@example.org");
+    EXPECT_EQ(rig->outcome().deletionFailures[0].reason,
               "deletion: connect failed: connection refused");
-    EXPECT_EQ(rig->outcome.visits.size(), 2u) << "the check itself went well";
+    EXPECT_EQ(rig->outcome().visits.size(), 2u) << "the check itself went well";
 
     // A new check starts a new account of what went wrong.
     rig.pop.Box("pop2").refuseConnect = false;
     rig->RetrieveMail();
-    EXPECT_TRUE(rig->outcome.filesNotWritten.empty());
-    EXPECT_TRUE(rig->outcome.deletionFailures.empty());
+    EXPECT_TRUE(rig->outcome().filesNotWritten.empty());
+    EXPECT_TRUE(rig->outcome().deletionFailures.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cycle/command_gate.hpp"
 #include "cycle/deletion_log.hpp"
 #include "fakes.hpp"
 #include "support/temp_env.hpp"
@@ -40,21 +41,21 @@ TEST(Deletion, DeletesExactlyTheMarkedMessagesAndLogsEach) {
                               LogLine("user2@example.org", "[95] Cheap: pills"));
     EXPECT_EQ(Quarantined(rig), (StringList{"[80] Win 100_-1.eml", "[90] Cheap_ pills-2.eml",
                                             "[95] Cheap_ pills-3.eml"}));
-    const std::string excerpt = ReadFile(rig->quarantineFolder + "[80] Win 100_-1.eml");
+    const std::string excerpt = ReadFile(rig.quarantineFolder + "[80] Win 100_-1.eml");
     EXPECT_NE(excerpt.find("Subject: [80] Win 100%\r\n"), std::string::npos);
     EXPECT_TRUE(excerpt.ends_with("Hello.\r\n<[Brennix' Orvel Analysis: 80% - <-Test]>\r\n"));
-    ASSERT_EQ(rig->deletionReportRows.size(), 3u);
-    EXPECT_EQ(rig->deletionReportRows[0],
-              "<TR><TD>user1@example.org</TD><TD><a HREF=\"" + rig->quarantineFolder +
+    ASSERT_EQ(rig->deletionReportRows().size(), 3u);
+    EXPECT_EQ(rig->deletionReportRows()[0],
+              "<TR><TD>user1@example.org</TD><TD><a HREF=\"" + rig.quarantineFolder +
                   "[80] Win 100_-1.eml\">[80] Win 100%</a></TD><TD>80%</TD><TD>sender@example.org"
                   "</TD><TR>");
 
-    EXPECT_EQ(rig.desktop.Texts(1).back(), "3 msg(s) effectively deleted");
-    EXPECT_TRUE(rig->center.Empty());
-    EXPECT_TRUE(rig->center.lvin.Empty() && rig->center.lvout.Empty());
-    EXPECT_FALSE(rig->busy);
-    EXPECT_FALSE(rig->deleting);
-    EXPECT_TRUE(rig->timer.enabled);
+    EXPECT_EQ(rig.views.Texts(1).back(), "3 msg(s) effectively deleted");
+    EXPECT_TRUE(rig->center().Empty());
+    EXPECT_TRUE(rig->center().lvin.Empty() && rig->center().lvout.Empty());
+    EXPECT_FALSE(rig->busy());
+    EXPECT_FALSE(rig->deleting());
+    EXPECT_TRUE(rig->timer().enabled());
     EXPECT_EQ(rig.bounce.sent, 1);
 }
 
@@ -65,8 +66,8 @@ TEST(Deletion, NothingMarkedMakesNoConnectionButFillsTheReference) {
     rig->btndeleteClick();
     EXPECT_TRUE(rig.pop.commands.empty());
     EXPECT_EQ(rig.pop.KnownUIDLs().size(), 2u);
-    EXPECT_TRUE(rig.desktop.hidden) << "to the tray, by default";
-    EXPECT_FALSE(fs::exists(rig->appPath + "DELETED.XLS"));
+    EXPECT_TRUE(rig.views.hidden) << "to the tray, by default";
+    EXPECT_FALSE(fs::exists(rig.appPath + "DELETED.XLS"));
 }
 
 TEST(Deletion, DecliningTheConfirmationDeletesNothingAndReturnsToIdle) {
@@ -77,9 +78,9 @@ TEST(Deletion, DecliningTheConfirmationDeletesNothingAndReturnsToIdle) {
     rig->btndeleteClick();
     EXPECT_EQ(rig.prompt.shown.back().text, "Delete all unauthorized messages?");
     EXPECT_EQ(Subjects(rig, "pop1").size(), 1u);
-    EXPECT_FALSE(rig->busy);
-    EXPECT_FALSE(rig->deleting);
-    EXPECT_TRUE(rig->timer.enabled);
+    EXPECT_FALSE(rig->busy());
+    EXPECT_FALSE(rig->deleting());
+    EXPECT_TRUE(rig->timer().enabled());
 }
 
 TEST(Deletion, ASecondClientChangedTheMailboxNothingWrongIsDeletedOrLogged) {
@@ -93,8 +94,8 @@ TEST(Deletion, ASecondClientChangedTheMailboxNothingWrongIsDeletedOrLogged) {
     EXPECT_EQ(Subjects(rig, "pop1"), (StringList{"[90] spam1", "[90] spam2"}));
     EXPECT_EQ(LogOf(rig), kLogHeader);
     EXPECT_TRUE(Quarantined(rig).empty());
-    EXPECT_TRUE(rig->deletionReportRows.empty());
-    const StringList t = rig.desktop.Texts(2);
+    EXPECT_TRUE(rig->deletionReportRows().empty());
+    const StringList t = rig.views.Texts(2);
     EXPECT_NE(std::find(t.begin(), t.end(), "No Del. for Msg #3"), t.end());
     EXPECT_NE(std::find(t.begin(), t.end(), "Nothing to delete..."), t.end());
 }
@@ -108,29 +109,29 @@ TEST(Deletion, ALostConnectionTakesBackTheAccountsLines) {
     EXPECT_TRUE(Subjects(rig, "pop2").empty());
     EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user2@example.org", "[90] d"));
     EXPECT_EQ(Quarantined(rig), (StringList{"[90] d-1.eml"}));
-    EXPECT_EQ(rig->deletionReportRows.size(), 1u);
-    EXPECT_EQ(rig.desktop.Texts(1).back(), "1 msg(s) effectively deleted");
+    EXPECT_EQ(rig->deletionReportRows().size(), 1u);
+    EXPECT_EQ(rig.views.Texts(1).back(), "1 msg(s) effectively deleted");
 }
 
 TEST(Deletion, AnExcerptThatCannotBeWrittenKeepsTheMessage) {
     CycleRig rig(Boxes{{"[90] a", "[90] b"}});
     rig->RetrieveMail();
     // The quarantine folder is a file: neither the excerpt nor ERRATUM can be written.
-    fs::path q = rig->quarantineFolder;
+    fs::path q = rig.quarantineFolder;
     fs::create_directories(q.parent_path().parent_path());
     WriteFile(q.parent_path().string(), "not a folder");
     rig->btndeleteClick();
     EXPECT_EQ(Subjects(rig, "pop1").size(), 2u);
     EXPECT_EQ(LogOf(rig), kLogHeader);
-    const StringList t = rig.desktop.Texts(2);
+    const StringList t = rig.views.Texts(2);
     EXPECT_NE(std::find(t.begin(), t.end(), "No Del. for Msg #2"), t.end());
     EXPECT_NE(std::find(t.begin(), t.end(), "No Del. for Msg #1"), t.end());
 }
 
 TEST(Deletion, ALogThatCannotBeWrittenIsReportedAndTheOldOneStaysWhole) {
     CycleRig rig(Boxes{{"[90] a"}});
-    WriteFile(rig->appPath + "DELETED.XLS", std::string(kLogHeader) + "old\tline\r\n");
-    rig->writer = [](int, const char*, std::size_t) -> ssize_t {
+    WriteFile(rig.appPath + "DELETED.XLS", std::string(kLogHeader) + "old\tline\r\n");
+    rig.writer = [](int, const char*, std::size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
     };
@@ -141,7 +142,7 @@ TEST(Deletion, ALogThatCannotBeWrittenIsReportedAndTheOldOneStaysWhole) {
     EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + "old\tline\r\n");
     ASSERT_GE(rig.prompt.Count("message"), 1u);
     EXPECT_EQ(rig.prompt.shown.back().text,
-              "The deletion log could not be written: " + rig->appPath + "DELETED.XLS");
+              "The deletion log could not be written: " + rig.appPath + "DELETED.XLS");
 }
 
 TEST(Deletion, AFullLogIsBackedUpAndStartedAfresh) {
@@ -156,7 +157,7 @@ TEST(Deletion, AFullLogIsBackedUpAndStartedAfresh) {
         rig.prompt.answers = {c.answer};
         std::string full = kLogHeader;
         for (int i = 1; i <= 250; ++i) full += "line " + std::to_string(i) + "\r\n";
-        WriteFile(rig->appPath + "DELETED.XLS", full);
+        WriteFile(rig.appPath + "DELETED.XLS", full);
         rig->RetrieveMail();
         rig->btndeleteClick();
         EXPECT_EQ(rig.prompt.Count("yesno"), c.prompt ? 1u : 0u);
@@ -165,9 +166,9 @@ TEST(Deletion, AFullLogIsBackedUpAndStartedAfresh) {
                 rig.prompt.shown[0].text,
                 "Maximum number of messages reached!\rSave current log file to DEL_BACK.XLS?");
         }
-        EXPECT_EQ(fs::exists(rig->appPath + "DEL_BACK.XLS"), c.backup);
+        EXPECT_EQ(fs::exists(rig.appPath + "DEL_BACK.XLS"), c.backup);
         if (c.backup) {
-            EXPECT_EQ(ReadFile(rig->appPath + "DEL_BACK.XLS"), full);
+            EXPECT_EQ(ReadFile(rig.appPath + "DEL_BACK.XLS"), full);
         }
         EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user1@example.org", "[90] a"));
         EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-1.eml"}));
@@ -177,7 +178,7 @@ TEST(Deletion, AFullLogIsBackedUpAndStartedAfresh) {
     CycleRig rig(Boxes{{"[90] a"}});
     std::string almost = kLogHeader;
     for (int i = 1; i <= 249; ++i) almost += "line\r\n";
-    WriteFile(rig->appPath + "DELETED.XLS", almost);
+    WriteFile(rig.appPath + "DELETED.XLS", almost);
     rig->RetrieveMail();
     rig->btndeleteClick();
     EXPECT_EQ(rig.prompt.Count("yesno"), 0u);
@@ -189,8 +190,8 @@ TEST(Deletion, ABackupThatCannotBeWrittenKeepsTheFullLog) {
     rig.options.settings.prompt_log_overwrite = false;
     std::string full = kLogHeader;
     for (int i = 1; i <= 250; ++i) full += "line " + std::to_string(i) + "\r\n";
-    WriteFile(rig->appPath + "DELETED.XLS", full);
-    fs::create_directories(rig->appPath + "DEL_BACK.XLS");  // cannot be replaced by a file
+    WriteFile(rig.appPath + "DELETED.XLS", full);
+    fs::create_directories(rig.appPath + "DEL_BACK.XLS");  // cannot be replaced by a file
     rig->RetrieveMail();
     rig->btndeleteClick();
     EXPECT_EQ(LogOf(rig), full + LogLine("user1@example.org", "[90] a"));
@@ -202,7 +203,7 @@ TEST(Deletion, WithoutTheLogOptionNumbersStartAtZeroAndNothingIsSaved) {
     rig.options.settings.write_deleted_log = false;
     rig->RetrieveMail();
     rig->btndeleteClick();
-    EXPECT_FALSE(fs::exists(rig->appPath + "DELETED.XLS"));
+    EXPECT_FALSE(fs::exists(rig.appPath + "DELETED.XLS"));
     EXPECT_EQ(Quarantined(rig), (StringList{"[90] same-0.eml", "[90] same-1.eml"}));
 }
 
@@ -214,17 +215,17 @@ TEST(Deletion, LoginRefusedOnTheSecondOfThreeAccounts) {
     EXPECT_TRUE(Subjects(rig, "pop1").empty());
     EXPECT_EQ(Subjects(rig, "pop2").size(), 1u);
     EXPECT_EQ(Subjects(rig, "pop3").size(), 1u);
-    EXPECT_EQ(rig->center.Count(), 3u) << "the messages stay in the global list";
-    EXPECT_TRUE(rig->center.lvin.Empty() && rig->center.lvout.Empty());
-    EXPECT_FALSE(rig->busy);
-    EXPECT_TRUE(rig->timer.enabled);
-    EXPECT_EQ(rig->delivery.queue[1].SubItem(1), " Unauthorized access...");
+    EXPECT_EQ(rig->center().Count(), 3u) << "the messages stay in the global list";
+    EXPECT_TRUE(rig->center().lvin.Empty() && rig->center().lvout.Empty());
+    EXPECT_FALSE(rig->busy());
+    EXPECT_TRUE(rig->timer().enabled());
+    EXPECT_EQ(rig->delivery().queue()[1].SubItem(1), " Unauthorized access...");
     EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user1@example.org", "[90] a"));
 
     // The next check starts normally.
     rig.pop.Box("pop2").password = "pw";
     rig->RetrieveMail();
-    EXPECT_EQ(rig->center.Count(), 2u);
+    EXPECT_EQ(rig->center().Count(), 2u);
 }
 
 TEST(Deletion, SkipOneOrCancelAllDuringAnAccountKeepItsMessagesNextAccountGoesOn) {
@@ -244,8 +245,8 @@ TEST(Deletion, SkipOneOrCancelAllDuringAnAccountKeepItsMessagesNextAccountGoesOn
         EXPECT_EQ(Subjects(rig, "pop1").size(), 3u) << cancel;
         EXPECT_TRUE(Subjects(rig, "pop2").empty()) << cancel;
         EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user2@example.org", "[90] d"));
-        EXPECT_FALSE(rig->busy);
-        EXPECT_TRUE(rig->delivery.cancelAllEnabled && rig->delivery.skipOneEnabled);
+        EXPECT_FALSE(rig->busy());
+        EXPECT_TRUE(rig->delivery().cancelAllEnabled() && rig->delivery().skipOneEnabled());
     }
 }
 
@@ -261,7 +262,11 @@ TEST(Deletion, NoCheckOrSecondDeletionStartsInsideTheRestOfACancelledPass) {
     };
     rig.pop.beforeConnect = [&](const std::string& host) {
         if (host != "pop2") return;
-        // Events run while the next account connects: F5, a timer tick, Shift+Del.
+        // Events run while the next account connects: F5, a timer tick,
+        // Shift+Del. The pass holds only its deleting mark now, and the gate
+        // the windows ask refuses them as the cycle does.
+        EXPECT_EQ(Allowed(Command::GetMail, rig->runMarks()), Permission::No);
+        EXPECT_EQ(Allowed(Command::DeleteSpam, rig->runMarks()), Permission::No);
         rig->RetrieveMail();
         rig->Timer1Timer();
         rig->btndeleteClick();
@@ -271,8 +276,8 @@ TEST(Deletion, NoCheckOrSecondDeletionStartsInsideTheRestOfACancelledPass) {
     EXPECT_EQ(deletes, 2);
     EXPECT_EQ(Subjects(rig, "pop1").size(), 2u);
     EXPECT_TRUE(Subjects(rig, "pop2").empty());
-    EXPECT_FALSE(rig->busy);
-    EXPECT_FALSE(rig->deleting);
+    EXPECT_FALSE(rig->busy());
+    EXPECT_FALSE(rig->deleting());
 }
 
 TEST(Deletion, AnUnreadableLogStopsThePassBeforeAnythingIsDeleted) {
@@ -287,7 +292,7 @@ TEST(Deletion, AnUnreadableLogStopsThePassBeforeAnythingIsDeleted) {
     };
     for (const Case& c : cases) {
         CycleRig rig(Boxes{{"[90] a", "[10] b"}});
-        const std::string log = rig->appPath + "DELETED.XLS";
+        const std::string log = rig.appPath + "DELETED.XLS";
         c.make(log);
         rig->RetrieveMail();
         rig.pop.commands.clear();
@@ -295,16 +300,16 @@ TEST(Deletion, AnUnreadableLogStopsThePassBeforeAnythingIsDeleted) {
         EXPECT_TRUE(rig.pop.commands.empty()) << c.what << ": no connection at all";
         EXPECT_EQ(Subjects(rig, "pop1").size(), 2u) << c.what;
         EXPECT_TRUE(Quarantined(rig).empty()) << c.what;
-        EXPECT_TRUE(rig->deletionReportRows.empty()) << c.what;
+        EXPECT_TRUE(rig->deletionReportRows().empty()) << c.what;
         ASSERT_EQ(rig.prompt.Count("message"), 1u) << c.what;
         EXPECT_EQ(rig.prompt.shown.back().text, "The deletion log cannot be read: " + log + " (" +
                                                     c.reason + ").\rNothing was deleted.");
         EXPECT_EQ(fs::status(log).type(),
                   std::string(c.what) == "folder" ? fs::file_type::directory : fs::file_type::fifo)
             << "the log is kept as it is";
-        EXPECT_FALSE(rig->busy);
-        EXPECT_FALSE(rig->deleting);
-        EXPECT_TRUE(rig->timer.enabled);
+        EXPECT_FALSE(rig->busy());
+        EXPECT_FALSE(rig->deleting());
+        EXPECT_TRUE(rig->timer().enabled());
         EXPECT_TRUE(test::JournalsIn(rig).empty());
     }
 }
@@ -320,9 +325,9 @@ TEST(Deletion, SkipOneDuringTheIdentityCheckKeepsThatMessageUnloggedAndUncounted
     EXPECT_EQ(Subjects(rig, "pop1"), (StringList{"[90] a", "[90] b"}));
     EXPECT_EQ(LogOf(rig), std::string(kLogHeader) + LogLine("user1@example.org", "[90] c"));
     EXPECT_EQ(Quarantined(rig), (StringList{"[90] c-1.eml"}));
-    EXPECT_EQ(rig->deletionReportRows.size(), 1u);
-    EXPECT_EQ(rig.desktop.Texts(1).back(), "1 msg(s) effectively deleted");
-    const StringList t = rig.desktop.Texts(2);
+    EXPECT_EQ(rig->deletionReportRows().size(), 1u);
+    EXPECT_EQ(rig.views.Texts(1).back(), "1 msg(s) effectively deleted");
+    const StringList t = rig.views.Texts(2);
     EXPECT_NE(std::find(t.begin(), t.end(), "No Del. for Msg #2"), t.end());
     EXPECT_EQ(std::count(rig.pop.commands.begin(), rig.pop.commands.end(), "DELE 2"), 0);
 }
@@ -363,7 +368,7 @@ TEST(Deletion, MailFilesAndTheFoldersMadeForThemArePrivate) {
     CycleRig rig(Boxes{{"[90] a"}});
     rig.options.settings.prompt_log_overwrite = false;
     rig.options.settings.log_file_size = "50";
-    const fs::path documents = fs::path(rig->quarantineFolder).parent_path().parent_path();
+    const fs::path documents = fs::path(rig.quarantineFolder).parent_path().parent_path();
     fs::remove_all(documents);  // the documents folder is made too
     std::vector<unsigned> journalModes;
     rig.pop.beforeDelete = [&](int) {
@@ -371,33 +376,33 @@ TEST(Deletion, MailFilesAndTheFoldersMadeForThemArePrivate) {
     };
     rig->RetrieveMail();
     rig->btndeleteClick();
-    EXPECT_EQ(mode(rig->quarantineFolder), 0700u);
+    EXPECT_EQ(mode(rig.quarantineFolder), 0700u);
     EXPECT_EQ(mode(documents), 0700u);
-    EXPECT_EQ(mode(rig->appPath + "DELETED.XLS"), 0600u);
+    EXPECT_EQ(mode(rig.appPath + "DELETED.XLS"), 0600u);
 
     // A full log: its backup is made, and a second excerpt.
     {
-        std::ofstream log(rig->appPath + "DELETED.XLS", std::ios::app | std::ios::binary);
+        std::ofstream log(rig.appPath + "DELETED.XLS", std::ios::app | std::ios::binary);
         for (int i = 0; i < 50; ++i) log << "line\r\n";
     }
     rig.pop.Put("pop1", "[90] b");
     rig->RetrieveMail();
     rig->btndeleteClick();
     ASSERT_TRUE(Subjects(rig, "pop1").empty());
-    EXPECT_EQ(mode(rig->appPath + "DEL_BACK.XLS"), 0600u);
+    EXPECT_EQ(mode(rig.appPath + "DEL_BACK.XLS"), 0600u);
     ASSERT_EQ(Quarantined(rig).size(), 2u);
     for (const std::string& name : Quarantined(rig))
-        EXPECT_EQ(mode(rig->quarantineFolder + name), 0600u) << name;
+        EXPECT_EQ(mode(rig.quarantineFolder + name), 0600u) << name;
     ASSERT_EQ(journalModes.size(), 2u);
     for (unsigned m : journalModes) EXPECT_EQ(m, 0600u);
 
     // An existing quarantine folder keeps the mode its owner gave it.
     CycleRig shared(Boxes{{"[90] a"}});
-    fs::create_directories(shared->quarantineFolder);
-    fs::permissions(shared->quarantineFolder, fs::perms(0750));
+    fs::create_directories(shared.quarantineFolder);
+    fs::permissions(shared.quarantineFolder, fs::perms(0750));
     shared->RetrieveMail();
     shared->btndeleteClick();
-    EXPECT_EQ(mode(shared->quarantineFolder), 0750u);
+    EXPECT_EQ(mode(shared.quarantineFolder), 0750u);
 }
 
 TEST(Deletion, ClearMQE) {
@@ -406,28 +411,28 @@ TEST(Deletion, ClearMQE) {
     rig->tlbtnClearMQEClick();
     EXPECT_EQ(rig.prompt.Count(), 0u) << "nothing to ask about an empty folder";
 
-    fs::create_directories(rig->quarantineFolder);
-    for (int i = 0; i < 5; ++i) WriteFile(rig->quarantineFolder + std::to_string(i) + ".eml", "x");
-    WriteFile(rig->quarantineFolder + "keep.txt", "x");
+    fs::create_directories(rig.quarantineFolder);
+    for (int i = 0; i < 5; ++i) WriteFile(rig.quarantineFolder + std::to_string(i) + ".eml", "x");
+    WriteFile(rig.quarantineFolder + "keep.txt", "x");
     rig.prompt.answers = {Answer::No};
     rig->tlbtnClearMQEClick();
     EXPECT_EQ(rig.prompt.shown[0].text,
               "Your Quarantine Folder has 5 items stored.\rDo you wish to delete them all?");
     EXPECT_EQ(Quarantined(rig).size(), 6u);
 
-    rig.desktop.bouncingCenterShown = true;
+    rig.views.bouncingCenterShown = true;
     rig->tlbtnClearMQEClick();
     EXPECT_EQ(rig.prompt.shown.back().text, "5 messages deleted! Rebuilding bouncing list...");
     EXPECT_EQ(Quarantined(rig), (StringList{"keep.txt"}));
-    EXPECT_EQ(rig.desktop.events.back(), "load bouncers");
+    EXPECT_EQ(rig.views.events.back(), "load bouncers");
 }
 
 TEST(Deletion, QuarantineCountAtStartUp) {
     for (int files : {250, 251}) {
         CycleRig rig;
-        fs::create_directories(rig->quarantineFolder);
+        fs::create_directories(rig.quarantineFolder);
         for (int i = 0; i < files; ++i)
-            WriteFile(rig->quarantineFolder + std::to_string(i) + ".eml", "x");
+            WriteFile(rig.quarantineFolder + std::to_string(i) + ".eml", "x");
         rig.prompt.answers = {Answer::No};
         rig->QuarantineCountCheck();
         EXPECT_EQ(rig.prompt.Count("yesno"), files > 250 ? 1u : 0u);

@@ -4,15 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "config/accounts.hpp"
-#include "cycle/account_book_port.hpp"
 #include "cycle/analysis_bridge.hpp"
 #include "cycle/check_cycle.hpp"
 #include "cycle/deletion_log.hpp"
+#include "cycle/live_session.hpp"
 #include "cycle/quarantine.hpp"
-#include "cycle/stored_templates.hpp"
-#include "cycle/tav_pop_port.hpp"
 #include "fakes.hpp"
-#include "lists/lists.hpp"
 #include "live_support.hpp"
 #include "pop3/dovecot_server.hpp"
 #include "pop3/tav_pop.hpp"
@@ -28,59 +25,25 @@ using test::ServerUidls;
 const DovecotServer* Server() { return test::LiveServer(); }
 std::string PostOffice(const DovecotServer& s) { return test::PlainPostOffice(s); }
 
-// orvel as it stands after its start, with accounts on the private Dovecot.
+// orvel after its start over the private Dovecot, with a pump the tests
+// can act from (a click in the middle of a transfer).
 struct LiveRig {
-    const DovecotServer& server;
-    config::Options options;
-    config::AccountBook book;
-    ListsModel lists;
-    ScriptedPrompt prompt;
-    test::RecordingDesktop desktop;
+    std::function<void()> onPump;
     CallbackEventPump pump{[this] {
         if (onPump) onPump();
     }};
-    std::function<void()> onPump;
-    SystemClock clock;
-    TTavPOP client{&pump, &prompt};
-    TavPopPort pop{client};
-    StoredTemplates templates{options};
-    AnalysisBridge analysis{options, lists, &templates};
-    AccountBookPort accounts{book, prompt};
-    test::CountingBounce bounce;
-    std::unique_ptr<CheckCycle> cycle;
-    StringList users;
+    test::LiveSession live;
+    ScriptedPrompt& prompt = live.prompt;
+    StringList& users = live.users;
+    config::Options& options = live.session.options();
+    config::AccountBook& book = live.session.accounts();
+    AnalysisBridge& analysis = live.session.analysis();
+    TTavPOP& client = live.session.popClient();
 
     // One account per entry: (message count, first corpus message).
-    LiveRig(const DovecotServer& s, const std::vector<std::pair<int, int>>& boxes) : server(s) {
-        const std::string app = test::FreshFolder("app");
-        test::CopyListFiles(app);
-        lists.LoadAtStart(app, prompt);
-        lists.CompleteAllLists();
-        options.bouncing.all_or_selected = config::kAllSimultaneously;
-        options.settings.minimize_to_system_tray = false;
-        options.settings.surveillance_level = SurveillanceLevel::High;
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const std::string user = test::UniqueUserName("cycle");
-            EXPECT_TRUE(s.AddUser(user, "pw", boxes[i].first, boxes[i].second));
-            config::Account a;
-            a.number = static_cast<int>(i + 1);
-            a.full_address = user + "@example.org";
-            a.post_office = PostOffice(s);
-            a.user = user;
-            a.password = "pw";
-            a.email_called = "0";
-            a.included = true;
-            book.accounts.push_back(a);
-            users.push_back(user);
-        }
-        book.ShowAccount(0, prompt);
-        cycle = std::make_unique<CheckCycle>(CheckCycle::Ports{
-            options, accounts, analysis, pop, templates, bounce, prompt, desktop, clock, pump});
-        cycle->CreateAllMsgLists();
-        cycle->appPath = app;
-        cycle->quarantineFolder = test::FreshFolder("docs") + "My Quarantined Email/";
-    }
-    CheckCycle* operator->() { return cycle.get(); }
+    LiveRig(const DovecotServer& s, const std::vector<std::pair<int, int>>& boxes)
+        : live(s, boxes, pump, "cycle") {}
+    CheckCycle* operator->() { return live.session.cycle(); }
 };
 
 TEST(CheckCycleLive, ListsEveryMessageThenDeletesExactlyTheMarkedOnesWithLogAndExcerpts) {
@@ -88,11 +51,11 @@ TEST(CheckCycleLive, ListsEveryMessageThenDeletesExactlyTheMarkedOnesWithLogAndE
     if (!s) return;
     LiveRig rig(*s, {{20, kHam - 10}, {10, kHam + 100}});
     rig->RetrieveMail();
-    ASSERT_EQ(rig->center.Count(), 30u);
-    EXPECT_EQ(rig->center.lvin.Count() + rig->center.lvout.Count(), 30u);
+    ASSERT_EQ(rig->center().Count(), 30u);
+    EXPECT_EQ(rig->center().lvin.Count() + rig->center().lvout.Count(), 30u);
     // Captions follow the order of analysis across both accounts.
     for (std::size_t k = 0; k < 30; ++k) {
-        const TTavMsg& m = *rig->center.Entry(k).message;
+        const TTavMsg& m = *rig->center().Entry(k).message;
         EXPECT_EQ(m.MsgNumber, k < 20 ? int(k) + 1 : int(k) - 19);
         EXPECT_EQ(m.AccountAddress, rig.users[k < 20 ? 0 : 1] + "@example.org");
     }
@@ -122,23 +85,23 @@ TEST(CheckCycleLive, ListsEveryMessageThenDeletesExactlyTheMarkedOnesWithLogAndE
     rig->btndeleteClick();
     EXPECT_EQ(ServerUidls(*s, rig.users[0]), kept[0]);
     EXPECT_EQ(ServerUidls(*s, rig.users[1]), kept[1]);
-    EXPECT_EQ(test::ReadFile(rig->appPath + "DELETED.XLS"), expectedLog);
+    EXPECT_EQ(test::ReadFile(rig->folders().program + "DELETED.XLS"), expectedLog);
     for (const auto& [name, lines] : expectedExcerpts)
-        EXPECT_EQ(test::ReadFile(rig->quarantineFolder + name), JoinLines(lines)) << name;
-    EXPECT_EQ(ListQuarantined(rig->quarantineFolder).size(), expectedExcerpts.size());
-    EXPECT_EQ(rig->deletionReportRows.size(), expectedExcerpts.size());
-    EXPECT_FALSE(rig->busy);
+        EXPECT_EQ(test::ReadFile(rig->folders().quarantine + name), JoinLines(lines)) << name;
+    EXPECT_EQ(ListQuarantined(rig->folders().quarantine).size(), expectedExcerpts.size());
+    EXPECT_EQ(rig->deletionReportRows().size(), expectedExcerpts.size());
+    EXPECT_FALSE(rig->busy());
 
     // Incremental: the next check lists nothing that was kept.
     rig->Incremental1Click();
     rig->RetrieveMail();
-    EXPECT_EQ(rig->center.Count(), 0u);
-    EXPECT_EQ(rig->delivery.queue[0].SubItem(1),
+    EXPECT_EQ(rig->center().Count(), 0u);
+    EXPECT_EQ(rig->delivery().queue()[0].SubItem(1),
               std::to_string(kept[0].size()) + " msg(s) analyzed!");
     ASSERT_TRUE(s->Fill(rig.users[0], 1, 5));
     rig->RetrieveMail();
-    ASSERT_EQ(rig->center.Count(), 1u);
-    EXPECT_EQ(rig->center.Entry(0).message->MsgNumber, int(kept[0].size()) + 1);
+    ASSERT_EQ(rig->center().Count(), 1u);
+    EXPECT_EQ(rig->center().Entry(0).message->MsgNumber, int(kept[0].size()) + 1);
 }
 
 TEST(CheckCycleLive, OneByOneMethodsVisitTheAccountsInTurn) {
@@ -162,8 +125,8 @@ TEST(CheckCycleLive, OneByOneMethodsVisitTheAccountsInTurn) {
         rig.book.ShowAccount(c.active, rig.prompt);
         for (int expected : c.visits) {
             rig->RetrieveMail();
-            ASSERT_EQ(rig->center.Count(), 1u);
-            EXPECT_EQ(rig->center.Entry(0).message->AccountAddress,
+            ASSERT_EQ(rig->center().Count(), 1u);
+            EXPECT_EQ(rig->center().Entry(0).message->AccountAddress,
                       rig.users[static_cast<std::size_t>(expected)] + "@example.org");
         }
     }
@@ -174,8 +137,8 @@ TEST(CheckCycleLive, AMessageDeletedByASecondClientStopsTheDeletionsOfThatConnec
     if (!s) return;
     LiveRig rig(*s, {{6, kHam}});  // six spam messages
     rig->RetrieveMail();
-    ASSERT_EQ(rig->center.Count(), 6u);
-    for (std::size_t k = 0; k < 6; ++k) rig->center.Entry(k).message->CheckforDeletion = true;
+    ASSERT_EQ(rig->center().Count(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) rig->center().Entry(k).message->CheckforDeletion = true;
     const StringList before = ServerUidls(*s, rig.users[0]);
 
     // Another client deletes message 6 first: number 6 no longer exists, so
@@ -194,8 +157,8 @@ TEST(CheckCycleLive, AMessageDeletedByASecondClientStopsTheDeletionsOfThatConnec
     ASSERT_EQ(rig.prompt.Count("message"), 1u);
     EXPECT_EQ(rig.prompt.shown[0].text.rfind("Orvel uses Secure Deletion technologies", 0), 0u);
     EXPECT_EQ(ServerUidls(*s, rig.users[0]), StringList(before.begin(), before.begin() + 5));
-    EXPECT_EQ(test::ReadFile(rig->appPath + "DELETED.XLS"), DeletionLogHeader() + "\r\n");
-    EXPECT_TRUE(ListQuarantined(rig->quarantineFolder).empty());
+    EXPECT_EQ(test::ReadFile(rig->folders().program + "DELETED.XLS"), DeletionLogHeader() + "\r\n");
+    EXPECT_TRUE(ListQuarantined(rig->folders().quarantine).empty());
 }
 
 TEST(CheckCycleLive, LoginFailureOnTheSecondOfThreeAccounts) {
@@ -204,10 +167,10 @@ TEST(CheckCycleLive, LoginFailureOnTheSecondOfThreeAccounts) {
     LiveRig rig(*s, {{2, 0}, {2, 2}, {2, 4}});
     rig.book.accounts[1].password = "wrong";
     rig->RetrieveMail();
-    EXPECT_EQ(rig->center.Count(), 4u);
-    EXPECT_EQ(rig->delivery.queue[1].SubItem(1), " Unauthorized access...");
-    EXPECT_EQ(rig->delivery.queue[2].SubItem(1), "2 msg(s) analyzed!");
-    EXPECT_FALSE(rig->busy);
+    EXPECT_EQ(rig->center().Count(), 4u);
+    EXPECT_EQ(rig->delivery().queue()[1].SubItem(1), " Unauthorized access...");
+    EXPECT_EQ(rig->delivery().queue()[2].SubItem(1), "2 msg(s) analyzed!");
+    EXPECT_FALSE(rig->busy());
 }
 
 TEST(CheckCycleLive, SkipOneDuringTheThirdOfTenMessages) {
@@ -215,13 +178,13 @@ TEST(CheckCycleLive, SkipOneDuringTheThirdOfTenMessages) {
     if (!s) return;
     LiveRig rig(*s, {{10, 0}, {1, 20}});
     rig.client.OnBeforeRetrieve = [&](TTavPOP&, uint16_t number) {
-        if (number == 3 && rig->delivery.queue.Focused() == 0) rig->SkipOneClick();
+        if (number == 3 && rig->delivery().queue().Focused() == 0) rig->SkipOneClick();
     };
     rig->RetrieveMail();
-    ASSERT_EQ(rig->center.Count(), 3u);
-    EXPECT_EQ(rig->center.Entry(0).message->MsgNumber, 1);
-    EXPECT_EQ(rig->center.Entry(1).message->MsgNumber, 2);
-    EXPECT_EQ(rig->center.Entry(2).message->AccountAddress, rig.users[1] + "@example.org");
+    ASSERT_EQ(rig->center().Count(), 3u);
+    EXPECT_EQ(rig->center().Entry(0).message->MsgNumber, 1);
+    EXPECT_EQ(rig->center().Entry(1).message->MsgNumber, 2);
+    EXPECT_EQ(rig->center().Entry(2).message->AccountAddress, rig.users[1] + "@example.org");
 }
 
 TEST(CheckCycleLive, CancelAllThenHideStillVisitsTheFollowingAccounts) {
@@ -230,14 +193,14 @@ TEST(CheckCycleLive, CancelAllThenHideStillVisitsTheFollowingAccounts) {
     for (bool hide : {false, true}) {
         LiveRig rig(*s, {{3, 0}, {1, 10}, {1, 11}});
         rig.client.OnBeforeRetrieve = [&](TTavPOP&, uint16_t number) {
-            if (number == 2 && rig->delivery.queue.Focused() == 0) {
+            if (number == 2 && rig->delivery().queue().Focused() == 0) {
                 rig->CancelAllClick();
                 if (hide) rig->HideDelivery();
             }
         };
         rig->RetrieveMail();
-        EXPECT_EQ(rig->center.Count(), hide ? 3u : 1u) << hide;
-        EXPECT_FALSE(rig->busy);
+        EXPECT_EQ(rig->center().Count(), hide ? 3u : 1u) << hide;
+        EXPECT_FALSE(rig->busy());
     }
 }
 
@@ -246,15 +209,15 @@ TEST(CheckCycleLive, AnUnreachableServerLeavesTheProgramIdle) {
     if (!s) return;
     LiveRig rig(*s, {{2, 0}});
     rig->RetrieveMail();
-    ASSERT_EQ(rig->center.Count(), 2u);
-    rig->center.Entry(0).message->CheckforDeletion = true;
+    ASSERT_EQ(rig->center().Count(), 2u);
+    rig->center().Entry(0).message->CheckforDeletion = true;
     // The server moved away between the check and the deletion.
     rig.book.accounts[0].post_office = "127.0.0.1:1";
     rig->btndeleteClick();
-    EXPECT_FALSE(rig->busy);
-    EXPECT_FALSE(rig->deleting);
-    EXPECT_TRUE(rig->timer.enabled);
-    EXPECT_EQ(rig->delivery.queue[0].SubItem(1), " Connect failed.");
+    EXPECT_FALSE(rig->busy());
+    EXPECT_FALSE(rig->deleting());
+    EXPECT_TRUE(rig->timer().enabled());
+    EXPECT_EQ(rig->delivery().queue()[0].SubItem(1), " Connect failed.");
     EXPECT_EQ(ServerUidls(*s, rig.users[0]).size(), 2u);
 }
 

@@ -1,5 +1,7 @@
 #include "fakes.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -41,7 +43,7 @@ AccountFields FakeAccounts::Shown() const {
 
 // ------------------------------------------------------------ analysis
 
-void FakeAnalysis::Analyze(TTavMsg& m, SurveillanceLevel) {
+void FakeAnalysis::Analyze(TTavMsg& m) {
     analysed.push_back(m.Subject);
     m.Reason = "<-Test";
     int score = 0;
@@ -52,7 +54,7 @@ void FakeAnalysis::Analyze(TTavMsg& m, SurveillanceLevel) {
     m.Percentage = static_cast<int16_t>(score);
 }
 
-VerdictResult FakeAnalysis::Verdict(TTavMsg& m, int) {
+VerdictResult FakeAnalysis::Verdict(TTavMsg& m) {
     m.Percentage = static_cast<int16_t>(std::clamp<int>(m.Percentage, 0, 100));
     m.CheckforDeletion = m.Percentage > 49;
     VerdictResult r;
@@ -72,8 +74,8 @@ bool FakeAnalysis::HasDangerousAttachment(const TTavMsg& m) const {
 }
 
 int FakeAnalysis::MarkerIndex(const TTavMsg& m) const {
-    if (m.CheckforDeletion) return m.Checkforbounce ? 2 : 0;
-    return m.Checkforbounce ? 3 : 1;
+    if (m.CheckforDeletion) return m.Checkforbounce ? kMarkerDeletionAndBounce : kMarkerDeletion;
+    return m.Checkforbounce ? kMarkerBounce : kMarkerNone;
 }
 
 // ------------------------------------------------------------ templates
@@ -249,9 +251,9 @@ void FakePop::DropSession() {
     connected_ = false;
 }
 
-// ------------------------------------------------------------ desktop
+// ------------------------------------------------------------ views
 
-StringList RecordingDesktop::Texts(int kind) const {
+StringList RecordingViews::Texts(int kind) const {
     StringList out;
     for (const auto& [k, t] : progress)
         if (k == kind) out.push_back(t.substr(1));
@@ -269,11 +271,17 @@ CycleRig::CycleRig(const std::vector<StringList>& mailboxes) {
     }
     pop.prompt = &prompt;
     options.bouncing.all_or_selected = config::kAllSimultaneously;
-    cycle = std::make_unique<CheckCycle>(CheckCycle::Ports{
-        options, accounts, analysis, pop, templates, bounce, prompt, desktop, clock, pump});
+    appPath = FreshFolder("app");
+    quarantineFolder = FreshFolder("docs") + "My Quarantined Email/";
+    cycle = std::make_unique<CheckCycle>(
+        CheckCycle::Ports{options, accounts, analysis, pop, templates, bounce, prompt,
+                          views.Views(), clock, pump},
+        CycleFolders{appPath, quarantineFolder,
+                     [this](int fd, const char* data, std::size_t n) -> ssize_t {
+                         if (writer) return writer(fd, data, n);
+                         return ::write(fd, data, n);
+                     }});
     cycle->CreateAllMsgLists();
-    cycle->appPath = FreshFolder("app");
-    cycle->quarantineFolder = FreshFolder("docs") + "My Quarantined Email/";
 }
 
 std::string LogLine(const std::string& account, const std::string& subject,
@@ -284,14 +292,14 @@ std::string LogLine(const std::string& account, const std::string& subject,
 
 std::string LogOf(CycleRig& rig) {
     std::error_code ec;
-    const std::string path = rig->appPath + "DELETED.XLS";
+    const std::string path = rig.appPath + "DELETED.XLS";
     return std::filesystem::exists(path, ec) ? ReadFile(path) : std::string();
 }
 
 StringList Quarantined(CycleRig& rig) {
     StringList names;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(rig->quarantineFolder, ec))
+    for (const auto& e : std::filesystem::directory_iterator(rig.quarantineFolder, ec))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -303,6 +311,6 @@ StringList Subjects(const CycleRig& rig, const std::string& host) {
     return s;
 }
 
-StringList JournalsIn(CycleRig& rig) { return JournalFiles(rig->appPath); }
+StringList JournalsIn(CycleRig& rig) { return JournalFiles(rig.appPath); }
 
 }  // namespace orvel::test

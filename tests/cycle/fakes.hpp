@@ -1,5 +1,5 @@
 // Small stand-ins for the cycle's neighbours: accounts, analysis, templates,
-// a scripted POP3 server and a desktop that records what it was told.
+// a scripted POP3 server and desktop views that record what they were told.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cycle/check_cycle.hpp"
+#include "cycle/null_views.hpp"
 #include "platform/clock.hpp"
 #include "platform/event_pump.hpp"
 #include "platform/scripted_prompt.hpp"
@@ -58,8 +59,8 @@ class FakeAnalysis : public AnalysisPort {
     StringList newsletters;             // subjects that count as known newsletters
     std::vector<std::string> analysed;  // subjects in analysis order
 
-    void Analyze(TTavMsg& m, SurveillanceLevel level) override;
-    VerdictResult Verdict(TTavMsg& m, int displayInfo) override;
+    void Analyze(TTavMsg& m) override;
+    VerdictResult Verdict(TTavMsg& m) override;
     bool IsKnownNewsletter(const std::string& text) const override;
     bool HasDangerousAttachment(const TTavMsg& m) const override;
     std::string ShortDate(const std::string& date) const override { return "[" + date + "]"; }
@@ -168,7 +169,9 @@ class FakePop : public PopPort {
     void Error(int code, const std::string& text);
 };
 
-class RecordingDesktop : public CycleDesktop {
+// Every view of the desktop in one recorder; what it does not record does
+// nothing, as on the command line.
+class RecordingViews : public NullViews {
   public:
     std::vector<std::pair<int, std::string>> progress;
     std::vector<std::string> events;
@@ -182,34 +185,37 @@ class RecordingDesktop : public CycleDesktop {
     void ShowProgress(ProgressKind kind, const std::string& text) override {
         progress.emplace_back(static_cast<int>(kind), text);
     }
-    void ShowDeliveryMode(bool inc) override {
-        events.push_back(inc ? "mode incremental" : "mode complete");
-    }
     void SetStatusPanel(int panel, const std::string& text) override {
         if (panel == 1) statusPanel1 = text;
     }
     void SetSectionHeader(const std::string& t) override { sectionHeader = t; }
     void SetSectionImage(int i) override { sectionImage = i; }
+    void SetCommandsEnabled(bool on) override { commandsEnabled = on; }
+    void ShowDeliveryMode(bool inc) override {
+        events.push_back(inc ? "mode incremental" : "mode complete");
+    }
+
     void SetTrayAnimation(bool on) override { trayCycling = on; }
     void SetTrayImage(int i) override { trayImage = i; }
     void ShowBalloon(const std::string& t, const std::string& x, int) override {
         balloonTitle = t;
         balloonText = x;
     }
-    void SetCommandsEnabled(bool on) override { commandsEnabled = on; }
     bool HiddenInTray() const override { return hidden; }
     void HideToTray() override {
         hidden = true;
         events.push_back("tray");
     }
+
     void ShowMainWindow(bool mc) override { events.push_back(mc ? "main+mc" : "main"); }
     void ShowOptionsPage() override { events.push_back("options page"); }
     void ShowFirstSettingsPage() override { events.push_back("settings page"); }
     void ShowInteractiveWindow() override { events.push_back("interactive"); }
+    bool BouncingCenterShown() const override { return bouncingCenterShown; }
+
     void SetClipboard(const std::string& t) override { clipboard.push_back(t); }
     void OpenUrl(const std::string& u) override { opened.push_back(u); }
     void StartEmailClient() override { events.push_back("email client"); }
-    bool BouncingCenterShown() const override { return bouncingCenterShown; }
     void LoadBouncers() override { events.push_back("load bouncers"); }
 
     // Progress texts of a kind, without their leading blank.
@@ -236,12 +242,17 @@ struct CycleRig {
     FixedTemplates templates;
     CountingBounce bounce;
     ScriptedPrompt prompt;
-    RecordingDesktop desktop;
+    RecordingViews views;
     MockClock clock;
     CallbackEventPump pump{[this] {
         if (onPump) onPump();
     }};
     std::function<void()> onPump;
+    // The program and quarantine folders the cycle was given, and how it
+    // writes files (a test may swap this for one that fails).
+    std::string appPath;
+    std::string quarantineFolder;
+    ByteWriter writer;
     std::unique_ptr<CheckCycle> cycle;
 
     // `accounts` mailboxes on hosts "pop1" ... with the given subjects.

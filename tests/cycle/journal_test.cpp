@@ -44,7 +44,7 @@ std::string LogWith(const StringList& subjects) {
 
 StringList Temporaries(CycleRig& rig) {
     StringList found;
-    for (const std::string& folder : {rig->appPath, rig->quarantineFolder}) {
+    for (const std::string& folder : {rig.appPath, rig.quarantineFolder}) {
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(folder, ec))
             if (e.path().filename().string().find(".tmp-") != std::string::npos)
@@ -208,9 +208,8 @@ TEST(DeletionJournal, AnUnconfirmedQuitIsSettledByAskingTheServerAgain) {
         excerpts.push_back("[90] d-" + std::to_string(k + 1) + ".eml");
         std::sort(excerpts.begin(), excerpts.end());
         EXPECT_EQ(Quarantined(rig), excerpts);
-        EXPECT_EQ(rig->deletionReportRows.size(), k + 1);
-        EXPECT_EQ(rig.desktop.Texts(1).back(),
-                  std::to_string(k + 1) + " msg(s) effectively deleted");
+        EXPECT_EQ(rig->deletionReportRows().size(), k + 1);
+        EXPECT_EQ(rig.views.Texts(1).back(), std::to_string(k + 1) + " msg(s) effectively deleted");
         EXPECT_EQ(rig.prompt.shown.back().text,
                   "The server of user1@example.org did not confirm the deletion; asked again, it "
                   "had removed " +
@@ -229,7 +228,7 @@ TEST(DeletionJournal, AServerThatCannotBeAskedAgainIsAskedAtTheNextPass) {
         rig.pop.afterQuit = [&] { rig.pop.Box("pop2").refuseConnect = true; };
         rig->btndeleteClick();
         rig.pop.afterQuit = nullptr;
-        EXPECT_EQ(rig.desktop.Texts(1).back(), "0 msg(s) effectively deleted");
+        EXPECT_EQ(rig.views.Texts(1).back(), "0 msg(s) effectively deleted");
         const std::string waiting =
             "2 deletion(s) on user2@example.org wait for the server's answer to QUIT; the next "
             "\"Delete Spam\" on that account asks the server and completes the deletion log.";
@@ -240,7 +239,7 @@ TEST(DeletionJournal, AServerThatCannotBeAskedAgainIsAskedAtTheNextPass) {
         EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-2.eml.pending", "[90] b-1.eml.pending"}));
 
         // A restart cannot settle it without the server.
-        EXPECT_EQ(SettleInterruptedDeletions(rig->appPath, rig->quarantineFolder),
+        EXPECT_EQ(SettleInterruptedDeletions(rig.appPath, rig.quarantineFolder),
                   StringList{waiting});
         EXPECT_EQ(JournalsIn(rig).size(), 1u);
 
@@ -262,9 +261,9 @@ TEST(DeletionJournal, AServerThatCannotBeAskedAgainIsAskedAtTheNextPass) {
                                   LogLine("user2@example.org", "[90] b") +
                                   LogLine("user2@example.org", "[90] a"));
         EXPECT_EQ(Quarantined(rig), (StringList{"[90] a-3.eml", "[90] b-1.eml", "[90] b-2.eml"}));
-        EXPECT_NE(ReadFile(rig->quarantineFolder + "[90] b-1.eml").find("From: other@example.org"),
+        EXPECT_NE(ReadFile(rig.quarantineFolder + "[90] b-1.eml").find("From: other@example.org"),
                   std::string::npos);
-        EXPECT_EQ(rig.desktop.Texts(1).back(),
+        EXPECT_EQ(rig.views.Texts(1).back(),
                   std::string(removed ? "0" : "2") + " msg(s) effectively deleted");
         ExpectNothingLeftOver(rig);
     }
@@ -277,7 +276,7 @@ TEST(DeletionJournal, AKillBeforeQuitIsRolledBackAtTheNextStart) {
         SCOPED_TRACE(inExcerpt);
         CycleRig rig(Boxes{{"[90] a", "[90] b", "[90] c"}});
         bool dying = false;
-        rig->writer = DyingWriter(dying);
+        rig.writer = DyingWriter(dying);
         // Killed as the second message's DELE goes out, or while its excerpt
         // is being written.
         rig.pop.beforeDelete = [&](int number) {
@@ -292,7 +291,7 @@ TEST(DeletionJournal, AKillBeforeQuitIsRolledBackAtTheNextStart) {
         EXPECT_FALSE(Quarantined(rig).empty());
         EXPECT_EQ(Temporaries(rig).size(), inExcerpt ? 1u : 0u);
 
-        const StringList notices = SettleInterruptedDeletions(rig->appPath, rig->quarantineFolder);
+        const StringList notices = SettleInterruptedDeletions(rig.appPath, rig.quarantineFolder);
         EXPECT_EQ(notices, StringList{"A deletion on user1@example.org was interrupted before the "
                                       "server was told: its 2 message(s) stay on the server."});
         EXPECT_EQ(Subjects(rig, "pop1").size(), 3u);
@@ -308,19 +307,19 @@ TEST(DeletionJournal, AKillAfterQuitIsCompletedAtTheNextStartOrPass) {
         CycleRig rig(Boxes{{"[90] a", "[10] keep", "[90] b"}});
         rig->RetrieveMail();
         bool quitDone = false;
-        rig->writer = DyingWriter(quitDone);
+        rig.writer = DyingWriter(quitDone);
         rig.pop.afterQuit = [&] {
             quitDone = true;
             if (!inLogSave) throw Killed{};  // before the answer is even read
         };
         RunDeletionUntilKilled(rig);
         rig.pop.afterQuit = nullptr;
-        rig->writer = {};
+        rig.writer = {};
         ASSERT_EQ(Subjects(rig, "pop1"), StringList{"[10] keep"});
         EXPECT_EQ(LogOf(rig), "");
         EXPECT_EQ(Temporaries(rig).size(), inLogSave ? 1u : 0u);
 
-        const StringList notices = SettleInterruptedDeletions(rig->appPath, rig->quarantineFolder);
+        const StringList notices = SettleInterruptedDeletions(rig.appPath, rig.quarantineFolder);
         if (inLogSave) {
             // The server's +OK was recorded: the start completes the log.
             EXPECT_EQ(notices, StringList{"A deletion on user1@example.org was interrupted after "
@@ -340,7 +339,7 @@ TEST(DeletionJournal, AKillAfterQuitIsCompletedAtTheNextStartOrPass) {
         ExpectNothingLeftOver(rig);
 
         // Settling again changes nothing.
-        EXPECT_TRUE(SettleInterruptedDeletions(rig->appPath, rig->quarantineFolder).empty());
+        EXPECT_TRUE(SettleInterruptedDeletions(rig.appPath, rig.quarantineFolder).empty());
         EXPECT_EQ(LogOf(rig), LogWith({"[90] b", "[90] a"}));
     }
 }

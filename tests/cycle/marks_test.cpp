@@ -21,19 +21,19 @@ struct MarksRig : CycleRig {
         for (const char* s : {"[90] a", "[90] b", "[90] c", "[10] d", "[10] e"}) {
             list.Add(MakeMessage(s));
             TTavMsg& m = *list.GetItem(list.Count() - 1);
-            analysis.Analyze(m, SurveillanceLevel::Low);
-            const auto k = (*this)->center.Append(&list, &m);
-            (*this)->center.Doendoperation(static_cast<int>(k));
+            analysis.Analyze(m);
+            const auto k = (*this)->center().Append(&list, &m);
+            (*this)->center().Doendoperation(static_cast<int>(k));
         }
     }
     TTavMsg& Msg(int i) { return *list.GetItem(static_cast<std::size_t>(i)); }
-    ListModel& Out() { return (*this)->center.lvout; }
-    ListModel& In() { return (*this)->center.lvin; }
-    Marks& marks() { return (*this)->marks; }
+    ListModel& Out() { return (*this)->center().lvout; }
+    ListModel& In() { return (*this)->center().lvin; }
+    Marks& marks() { return (*this)->marks(); }
     // What the window's selection gives the commands.
     RowSelection selected;
     void SelectOut(std::initializer_list<std::size_t> rows) {
-        (*this)->center.currentView = ListView::Out;
+        (*this)->center().currentView = ListView::Out;
         selected = rows;
     }
 };
@@ -72,10 +72,10 @@ TEST(Marks, ListCommandsSetMarksIconsAndCheckBoxesOfSelectedEntries) {
         bool d, b;
         int image;
     } cases[] = {
-        {"D no B", &Marks::Deleteall1Click, true, false, 0},
-        {"Unmark", &Marks::Unmarkall1Click, false, false, 1},
-        {"B no D on a D entry", &Marks::Bouncedefault1Click, true, true, 2},
-        {"D'n'B", &Marks::tlbtnDelBncClick, true, true, 2},
+        {"D no B", &Marks::Deleteall1Click, true, false, kMarkerDeletion},
+        {"Unmark", &Marks::Unmarkall1Click, false, false, kMarkerNone},
+        {"B no D on a D entry", &Marks::Bouncedefault1Click, true, true, kMarkerDeletionAndBounce},
+        {"D'n'B", &Marks::tlbtnDelBncClick, true, true, kMarkerDeletionAndBounce},
     };
     for (const auto& c : cases) {
         MarksRig rig;
@@ -124,10 +124,11 @@ TEST(Marks, NoDBAfterDnBClearsBothMarksAndTheTemplate) {
     MarksRig rig;
     rig.SelectOut({0, 1, 2});
     rig.marks().tlbtnDelBncClick(rig.selected);
-    for (int i : {0, 1, 2}) EXPECT_EQ(rig.Out()[static_cast<std::size_t>(i)].image, 2);
+    for (int i : {0, 1, 2})
+        EXPECT_EQ(rig.Out()[static_cast<std::size_t>(i)].image, kMarkerDeletionAndBounce);
     rig.marks().tlbtnunbundClick(rig.selected);
     for (int i : {0, 1, 2}) {
-        EXPECT_EQ(rig.Out()[static_cast<std::size_t>(i)].image, 1);
+        EXPECT_EQ(rig.Out()[static_cast<std::size_t>(i)].image, kMarkerNone);
         EXPECT_FALSE(rig.Out()[static_cast<std::size_t>(i)].checked);
         EXPECT_EQ(rig.Msg(i).Bouncecategory, "");
         EXPECT_TRUE(rig.Msg(i).Bouncelines.empty());
@@ -163,7 +164,7 @@ TEST(Marks, TemplateMenusSkipEmptyNamesAndChoosingOneMakesItCurrent) {
     EXPECT_TRUE(rig.Msg(2).Checkforbounce);
     EXPECT_EQ(rig.Msg(2).Bouncecategory, "Heavy C");
     EXPECT_EQ(rig.Msg(2).Bouncelines, (StringList{"Heavy C text"}));
-    EXPECT_EQ(rig.Out()[2].image, 2);
+    EXPECT_EQ(rig.Out()[2].image, kMarkerDeletionAndBounce);
     EXPECT_FALSE(rig.Msg(0).Checkforbounce);
     EXPECT_TRUE(rig.marks().popmnlvinoutPopup(false).heavy.items[1].checked);
 }
@@ -174,9 +175,11 @@ TEST(Marks, ViewerButtonsSetBothMarksAndTheEntry) {
         bool d, b;
         int image;
     } cases[] = {
-        {ViewerButton::DnoB, true, false, 0},         {ViewerButton::DnB, true, true, 2},
-        {ViewerButton::BnoD, false, true, 3},         {ViewerButton::NoDB, false, false, 1},
-        {ViewerButton::ReasonPanel, false, false, 1},  // flips D of a spam entry
+        {ViewerButton::DnoB, true, false, kMarkerDeletion},
+        {ViewerButton::DnB, true, true, kMarkerDeletionAndBounce},
+        {ViewerButton::BnoD, false, true, kMarkerBounce},
+        {ViewerButton::NoDB, false, false, kMarkerNone},
+        {ViewerButton::ReasonPanel, false, false, kMarkerNone},  // flips D of a spam entry
     };
     for (const auto& c : cases) {
         MarksRig rig;
@@ -191,7 +194,7 @@ TEST(Marks, ViewerButtonsSetBothMarksAndTheEntry) {
     MarksRig rig;
     EXPECT_FALSE(rig.marks().tbtnviewdelClick(-1, ViewerButton::DnB).done);
     EXPECT_EQ(rig.marks().tbtnviewdelClick(3, ViewerButton::DnB).downButton, ViewerButton::DnB);
-    EXPECT_EQ(rig.In()[0].image, 2);
+    EXPECT_EQ(rig.In()[0].image, kMarkerDeletionAndBounce);
 }
 
 TEST(Marks, ViewerBounceToggle) {
@@ -200,11 +203,11 @@ TEST(Marks, ViewerBounceToggle) {
     EXPECT_TRUE(s.bounce);
     EXPECT_EQ(s.bounceCaption, "Bounced");
     EXPECT_EQ(s.bounceImage, 13);
-    EXPECT_EQ(rig.In()[1].image, 3);
+    EXPECT_EQ(rig.In()[1].image, kMarkerBounce);
     s = rig.marks().tlbtnbounceClick(4);
     EXPECT_EQ(s.bounceCaption, "Safe");
     EXPECT_EQ(s.bounceImage, 14);
-    EXPECT_EQ(rig.In()[1].image, 1);
+    EXPECT_EQ(rig.In()[1].image, kMarkerNone);
 }
 
 TEST(Marks, DraggingFlipsTheDeletionMark) {
@@ -217,8 +220,8 @@ TEST(Marks, DraggingFlipsTheDeletionMark) {
     // From the last selected to the first: entry 2, then entry 0.
     EXPECT_EQ(rig.In()[2].caption, "2");
     EXPECT_EQ(rig.In()[3].caption, "0");
-    EXPECT_EQ(rig.In()[2].image, 3);
-    EXPECT_EQ(rig.In()[3].image, 1);
+    EXPECT_EQ(rig.In()[2].image, kMarkerBounce);
+    EXPECT_EQ(rig.In()[3].image, kMarkerNone);
     EXPECT_FALSE(rig.In()[3].checked);
     EXPECT_EQ(rig.In()[3].subItems,
               (StringList{"", "{90%}", "[90] a", "sender@example.org", "1", "1", "2",

@@ -17,9 +17,9 @@ void File(CycleRig& rig, TTavMsgList& list, std::unique_ptr<TTavMsg> m) {
     list.Add(std::move(m));
     TTavMsg& added = *list.GetItem(list.Count() - 1);
     added.AccountAddress = list.AccountAddress;
-    rig.analysis.Analyze(added, SurveillanceLevel::Low);
-    const std::size_t k = rig->center.Append(&list, &added);
-    rig->center.Doendoperation(static_cast<int>(k));
+    rig.analysis.Analyze(added);
+    const std::size_t k = rig->center().Append(&list, &added);
+    rig->center().Doendoperation(static_cast<int>(k));
 }
 
 TEST(MessageCenter, EntryLandsByVerdictWithCheckBoxImageAndSubItems) {
@@ -28,8 +28,10 @@ TEST(MessageCenter, EntryLandsByVerdictWithCheckBoxImageAndSubItems) {
         bool spamList, checked;
         int image;
     } cases[] = {
-        {0, false, false, 1}, {29, false, false, 1}, {30, true, false, 1}, {35, true, false, 1},
-        {49, true, false, 1}, {50, true, true, 0},   {116, true, true, 0}, {-21, false, false, 1},
+        {0, false, false, kMarkerNone},     {29, false, false, kMarkerNone},
+        {30, true, false, kMarkerNone},     {35, true, false, kMarkerNone},
+        {49, true, false, kMarkerNone},     {50, true, true, kMarkerDeletion},
+        {116, true, true, kMarkerDeletion}, {-21, false, false, kMarkerNone},
     };
     for (const auto& c : cases) {
         CycleRig rig;
@@ -40,8 +42,8 @@ TEST(MessageCenter, EntryLandsByVerdictWithCheckBoxImageAndSubItems) {
         m->SendTo = "a@x, b@x";
         m->CC = "c@x";
         File(rig, list, std::move(m));
-        const ListModel& target = c.spamList ? rig->center.lvout : rig->center.lvin;
-        const ListModel& other = c.spamList ? rig->center.lvin : rig->center.lvout;
+        const ListModel& target = c.spamList ? rig->center().lvout : rig->center().lvin;
+        const ListModel& other = c.spamList ? rig->center().lvin : rig->center().lvout;
         ASSERT_EQ(target.Count(), 1u) << c.score;
         EXPECT_TRUE(other.Empty());
         const ListRow& row = target[0];
@@ -62,11 +64,11 @@ TEST(MessageCenter, CaptionsNumberMessagesInAnalysisOrderAcrossAccounts) {
     for (const char* s : {"[10] a1", "[90] a2", "[10] a3"}) File(rig, a, MakeMessage(s));
     for (const char* s : {"[90] b1", "[10] b2"}) File(rig, b, MakeMessage(s));
     StringList in, out;
-    for (const auto& r : rig->center.lvin) in.push_back(r.caption + " " + r.SubItem(2));
-    for (const auto& r : rig->center.lvout) out.push_back(r.caption + " " + r.SubItem(2));
+    for (const auto& r : rig->center().lvin) in.push_back(r.caption + " " + r.SubItem(2));
+    for (const auto& r : rig->center().lvout) out.push_back(r.caption + " " + r.SubItem(2));
     EXPECT_EQ(in, (StringList{"0 [10] a1", "2 [10] a3", "4 [10] b2"}));
     EXPECT_EQ(out, (StringList{"1 [90] a2", "3 [90] b1"}));
-    EXPECT_EQ(rig->center.MessageOf(rig->center.lvout[1]), b.GetItem(0));
+    EXPECT_EQ(rig->center().MessageOf(rig->center().lvout[1]), b.GetItem(0));
 }
 
 TEST(MessageCenter, AttachmentWordsFollowTheFirstAttachmentTest) {
@@ -79,11 +81,11 @@ TEST(MessageCenter, AttachmentWordsFollowTheFirstAttachmentTest) {
     auto clean = MakeMessage("[10] clean");
     clean->Attachments.Add("notes.txt");
     File(rig, list, std::move(clean));
-    EXPECT_EQ(rig->center.lvin[0].SubItem(8), "2 Attach.");
-    EXPECT_EQ(rig->center.lvin[0].SubItem(9), "Virus?");
-    EXPECT_EQ(rig->center.lvin[0].SubItem(10), "Virus?");
-    EXPECT_EQ(rig->center.lvin[1].subItems.size(), 10u);
-    EXPECT_EQ(rig->center.lvin[1].SubItem(9), "A");
+    EXPECT_EQ(rig->center().lvin[0].SubItem(8), "2 Attach.");
+    EXPECT_EQ(rig->center().lvin[0].SubItem(9), "Virus?");
+    EXPECT_EQ(rig->center().lvin[0].SubItem(10), "Virus?");
+    EXPECT_EQ(rig->center().lvin[1].subItems.size(), 10u);
+    EXPECT_EQ(rig->center().lvin[1].SubItem(9), "A");
 }
 
 TEST(MessageCenter, InteractiveEntriesOnlyWhenAskedAndOnlyForDoubtfulOrNewsletters) {
@@ -101,10 +103,10 @@ TEST(MessageCenter, InteractiveEntriesOnlyWhenAskedAndOnlyForDoubtfulOrNewslette
         if (c.newsletter) rig.analysis.newsletters = {c.subject};
         TTavMsgList list;
         File(rig, list, MakeMessage(c.subject));
-        ASSERT_EQ(rig->center.interact.Count(), c.listed ? 1u : 0u) << c.subject << c.ask;
+        ASSERT_EQ(rig->center().interact.Count(), c.listed ? 1u : 0u) << c.subject << c.ask;
         if (c.listed) {
-            EXPECT_EQ(rig->center.interact[0].caption, c.subject);
-            EXPECT_EQ(rig->center.interact[0].subItems,
+            EXPECT_EQ(rig->center().interact[0].caption, c.subject);
+            EXPECT_EQ(rig->center().interact[0].subItems,
                       (StringList{"sender@example.org", "<-Test", "0"}));
         }
     }
@@ -116,18 +118,18 @@ TEST(MessageCenter, FormHideProtectsKeptSendersAndMarksTheRest) {
     TTavMsgList list;
     File(rig, list, MakeMessage("[35] keep", 2000, "friend@example.org"));
     File(rig, list, MakeMessage("[40] drop", 2000, "stranger@example.org"));
-    ASSERT_EQ(rig->center.interact.Count(), 2u);
-    rig->center.interact.SetChecked(0, true);
-    rig->center.FormHide();
+    ASSERT_EQ(rig->center().interact.Count(), 2u);
+    rig->center().interact.SetChecked(0, true);
+    rig->center().FormHide();
     EXPECT_EQ(rig.analysis.protectedSenders, (StringList{"friend@example.org"}));
     EXPECT_FALSE(list.GetItem(0)->CheckforDeletion);
     EXPECT_TRUE(list.GetItem(1)->CheckforDeletion);
-    EXPECT_EQ(rig->center.lvout[1].image, 0);
-    EXPECT_FALSE(rig->center.lvout[1].checked) << "the check box stays as it was";
+    EXPECT_EQ(rig->center().lvout[1].image, kMarkerDeletion);
+    EXPECT_FALSE(rig->center().lvout[1].checked) << "the check box stays as it was";
 
-    rig->center.deleteUnticked = false;
+    rig->center().deleteUnticked = false;
     list.GetItem(1)->CheckforDeletion = false;
-    rig->center.FormHide();
+    rig->center().FormHide();
     EXPECT_FALSE(list.GetItem(1)->CheckforDeletion);
 }
 
@@ -145,9 +147,9 @@ TEST(MessageCenter, UnsubscribeAsksPerLinkOpensOnlyWebAndMailLinksAndCopiesEvery
     EXPECT_EQ(rig.prompt.shown[0].text,
               "Unsubscribe with following link?\rfile:///etc/unsub.desktop");
     // Yes to the file link opens nothing; No to the first web link; Yes to the second.
-    EXPECT_EQ(rig.desktop.opened, (StringList{"http://b.example/unsub"}));
-    EXPECT_EQ(rig.desktop.clipboard.size(), 3u);
-    EXPECT_EQ(rig.desktop.clipboard[0], "user1@example.org");
+    EXPECT_EQ(rig.views.opened, (StringList{"http://b.example/unsub"}));
+    EXPECT_EQ(rig.views.clipboard.size(), 3u);
+    EXPECT_EQ(rig.views.clipboard[0], "user1@example.org");
 
     // Not marked for deletion, or without permission: no question.
     for (int variant = 0; variant < 2; ++variant) {
@@ -158,7 +160,7 @@ TEST(MessageCenter, UnsubscribeAsksPerLinkOpensOnlyWebAndMailLinksAndCopiesEvery
         AddWrittenUnsubscribe(*n, "http://a.example/unsub");
         File(r2, l2, std::move(n));
         EXPECT_EQ(r2.prompt.Count(), 0u) << variant;
-        EXPECT_TRUE(r2.desktop.clipboard.empty());
+        EXPECT_TRUE(r2.views.clipboard.empty());
     }
 }
 
@@ -167,8 +169,8 @@ TEST(MessageCenter, EntriesAreWholeAndAnnouncedBeforeTheUnsubscribeQuestion) {
     rig.accounts.AddAccount("pop1");
     rig.options.filter_options.SetTicked(5, true);  // "Please ask me": the interactive list too
     rig.analysis.newsletters = {"[90] weekly offer"};
-    test::ListRecorder out(rig->center.lvout);
-    test::ListRecorder ask(rig->center.interact);
+    test::ListRecorder out(rig->center().lvout);
+    test::ListRecorder ask(rig->center().interact);
     const auto questions = [&] {
         return " (questions " + std::to_string(rig.prompt.Count()) + ")";
     };
@@ -187,10 +189,10 @@ TEST(MessageCenter, EntriesAreWholeAndAnnouncedBeforeTheUnsubscribeQuestion) {
     ASSERT_EQ(out.inserted.size(), 1u);
     EXPECT_EQ(out.inserted[0].caption, "0");
     EXPECT_TRUE(out.inserted[0].checked);
-    EXPECT_EQ(out.inserted[0].image, 0);
+    EXPECT_EQ(out.inserted[0].image, kMarkerDeletion);
     EXPECT_EQ(out.inserted[0].SubItem(2), "[90] weekly offer");
     EXPECT_EQ(ask.inserted[0].caption, "[90] weekly offer");
-    EXPECT_EQ(rig.desktop.opened, (StringList{"http://a.example/unsub"}));
+    EXPECT_EQ(rig.views.opened, (StringList{"http://a.example/unsub"}));
 }
 
 TEST(MessageCenter, FormHideAnnouncesTheEntriesItMarks) {
@@ -199,8 +201,8 @@ TEST(MessageCenter, FormHideAnnouncesTheEntriesItMarks) {
     TTavMsgList list;
     File(rig, list, MakeMessage("[10] fine"));
     File(rig, list, MakeMessage("[40] doubtful"));
-    test::ListRecorder out(rig->center.lvout);
-    rig->center.FormHide();
+    test::ListRecorder out(rig->center().lvout);
+    rig->center().FormHide();
     EXPECT_EQ(out.notices, (std::vector<std::string>{"changed 0 image"}));
 }
 
@@ -212,34 +214,34 @@ TEST(MessageCenter, UnsubscribeOpensAcceptedLinks) {
     AddWrittenUnsubscribe(*m, "http://a.example/unsub");
     AddWrittenUnsubscribe(*m, "HTTPS://b.example/unsub");
     File(rig, list, std::move(m));
-    EXPECT_EQ(rig.desktop.opened, (StringList{"HTTPS://b.example/unsub"}));
-    EXPECT_EQ(rig.desktop.clipboard.size(), 2u);
+    EXPECT_EQ(rig.views.opened, (StringList{"HTTPS://b.example/unsub"}));
+    EXPECT_EQ(rig.views.clipboard.size(), 2u);
 }
 
 TEST(MessageCenter, UpdateheadersTextsAndBalloon) {
     CycleRig rig;
     rig.accounts.AddAccount("pop1");
-    rig->center.Updateheaders();
-    EXPECT_EQ(rig->center.outHeader, "- OutBox: 0 unauthorized message -");
-    EXPECT_EQ(rig->center.inHeader, "- InBox: 0 legitimate message -");
-    EXPECT_EQ(rig.desktop.balloonText, "");
+    rig->center().Updateheaders();
+    EXPECT_EQ(rig->center().outHeader, "- OutBox: 0 unauthorized message -");
+    EXPECT_EQ(rig->center().inHeader, "- InBox: 0 legitimate message -");
+    EXPECT_EQ(rig.views.balloonText, "");
 
     TTavMsgList list;
     for (const char* s : {"[10] a", "[10] b", "[90] c"}) File(rig, list, MakeMessage(s));
     rig.options.bouncing.all_or_selected = config::kSelectedSimultaneously;
     rig.options.bouncing.incremental_delivery = true;
-    rig->center.Updateheaders();
-    EXPECT_EQ(rig->center.outHeader, "- OutBox: 1 unauthorized message -");
-    EXPECT_EQ(rig->center.inHeader, "- InBox: 2 legitimate messages -");
-    EXPECT_EQ(rig.desktop.balloonTitle, "Profile: Standard Profile (can't be deleted)");
-    EXPECT_EQ(rig.desktop.balloonText,
+    rig->center().Updateheaders();
+    EXPECT_EQ(rig->center().outHeader, "- OutBox: 1 unauthorized message -");
+    EXPECT_EQ(rig->center().inHeader, "- InBox: 2 legitimate messages -");
+    EXPECT_EQ(rig.views.balloonTitle, "Profile: Standard Profile (can't be deleted)");
+    EXPECT_EQ(rig.views.balloonText,
               "3 message(s) retrieved.\rUnauthorized: 1 - Legitimate: 2\rbrought to you by "
               "Brennix' Orvel \r(Incremental delivery)");
     rig.options.bouncing.all_or_selected = config::kSelectedOneByOne;
     rig.options.bouncing.incremental_delivery = false;
-    rig->center.Updateheaders();
-    EXPECT_EQ(rig.desktop.balloonTitle, "user1@example.org");
-    EXPECT_NE(rig.desktop.balloonText.find("(Complete delivery)"), std::string::npos);
+    rig->center().Updateheaders();
+    EXPECT_EQ(rig.views.balloonTitle, "user1@example.org");
+    EXPECT_NE(rig.views.balloonText.find("(Complete delivery)"), std::string::npos);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ struct VerdictRig {
     AnalysisBridge analysis{options, lists, &templates};
     test::FakeAccounts accounts;
     ScriptedPrompt prompt;
-    test::RecordingDesktop desktop;
-    MessageCenter center{options, analysis, accounts, prompt, desktop};
+    test::RecordingViews views;
+    MessageCenter center{options, analysis, accounts, prompt, views.Views()};
     TTavMsgList list;
 
     VerdictRig() {
@@ -47,7 +47,7 @@ TEST(Verdict, ExamplesLandAsTheMessageCenterShowsThem) {
         const char* comment;
         const char* reasonEnd;
     } cases[] = {
-        {"35, no override", 35, {}, {}, {}, true, false, 1, "{35%}", "<"},
+        {"35, no override", 35, {}, {}, {}, true, false, kMarkerNone, "{35%}", "<"},
         {"45 and an override-forbid sender",
          45,
          {"sender@example"},
@@ -55,7 +55,7 @@ TEST(Verdict, ExamplesLandAsTheMessageCenterShowsThem) {
          {},
          true,
          true,
-         0,
+         kMarkerDeletion,
          "{100%}",
          "-[OVERBID: sender@example]"},
         {"80 and an override-protect subject",
@@ -65,7 +65,7 @@ TEST(Verdict, ExamplesLandAsTheMessageCenterShowsThem) {
          {},
          false,
          false,
-         1,
+         kMarkerNone,
          "{9%}",
          "+[OVERTECT: weekly]"},
         {"100 and an override-protect entry",
@@ -75,7 +75,7 @@ TEST(Verdict, ExamplesLandAsTheMessageCenterShowsThem) {
          {},
          false,
          false,
-         1,
+         kMarkerNone,
          "{29%}",
          "+[OVERTECT: weekly]"},
         {"50 and an address book entry",
@@ -85,10 +85,19 @@ TEST(Verdict, ExamplesLandAsTheMessageCenterShowsThem) {
          {"sender@example.org"},
          false,
          false,
-         1,
+         kMarkerNone,
          "{0%}",
          "+[ADD.BOOK: sender@example.org]"},
-        {"an empty override-forbid entry", 10, {""}, {}, {}, false, false, 1, "{10%}", "<"},
+        {"an empty override-forbid entry",
+         10,
+         {""},
+         {},
+         {},
+         false,
+         false,
+         kMarkerNone,
+         "{10%}",
+         "<"},
     };
     for (const auto& c : cases) {
         VerdictRig rig;
@@ -126,9 +135,9 @@ TEST(Verdict, OverweightMessagesAreMarkedForBouncingWithTheHeavyTemplate) {
         bool bounce;
         int image;
     } cases[] = {
-        {256000, 10, false, 1},  // 250 KB: not above the limit
-        {257000, 10, true, 3},   // 251 KB
-        {257000, 90, true, 2},
+        {256000, 10, false, kMarkerNone},   // 250 KB: not above the limit
+        {257000, 10, true, kMarkerBounce},  // 251 KB
+        {257000, 90, true, kMarkerDeletionAndBounce},
     };
     for (const auto& c : cases) {
         VerdictRig rig;

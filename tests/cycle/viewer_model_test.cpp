@@ -31,8 +31,8 @@ struct ViewerRig : ViewerObserver {
     test::FakeAnalysis analysis;
     test::FakeAccounts accounts;
     ScriptedPrompt prompt;
-    test::RecordingDesktop desktop;
-    MessageCenter center{options, analysis, accounts, prompt, desktop};
+    test::RecordingViews views;
+    MessageCenter center{options, analysis, accounts, prompt, views.Views()};
     TTavMsgList list;
     bool deleting = false;
     ViewerModel viewer{center, options, prompt, [this] { return deleting; }};
@@ -49,7 +49,7 @@ struct ViewerRig : ViewerObserver {
     TTavMsg& File(std::unique_ptr<TTavMsg> m, const std::function<void(TTavMsg&)>& shape = {}) {
         list.Add(std::move(m));
         TTavMsg& added = *list.GetItem(list.Count() - 1);
-        analysis.Analyze(added, SurveillanceLevel::Low);
+        analysis.Analyze(added);
         if (shape) shape(added);
         center.Doendoperation(static_cast<int>(center.Append(&list, &added)));
         return added;

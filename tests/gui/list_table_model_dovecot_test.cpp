@@ -10,19 +10,11 @@
 #include "app/bridge/display_text.hpp"
 #include "app/bridge/list_table_model.hpp"
 #include "app/bridge/qt_event_pump.hpp"
-#include "config/accounts.hpp"
-#include "cycle/account_book_port.hpp"
-#include "cycle/analysis_bridge.hpp"
 #include "cycle/check_cycle.hpp"
-#include "cycle/fakes.hpp"
+#include "cycle/live_session.hpp"
 #include "cycle/live_support.hpp"
-#include "cycle/stored_templates.hpp"
-#include "cycle/tav_pop_port.hpp"
 #include "gui_test_main.hpp"
-#include "lists/lists.hpp"
 #include "pop3/dovecot_server.hpp"
-#include "pop3/tav_pop.hpp"
-#include "support/temp_env.hpp"
 
 namespace orvel {
 namespace {
@@ -31,71 +23,34 @@ using test::DovecotServer;
 
 // The lists a check fills, as the main window and the delivery window bind them.
 struct CheckLists {
-    ListModel& lvin;
-    ListModel& lvout;
-    ListModel& queue;
+    const ListModel& lvin;
+    const ListModel& lvout;
+    const ListModel& queue;
 };
 using GetMail = std::function<void()>;
 
-// All this test knows of how the check cycle is built: orvel after its
-// start, one account per mailbox of (message count, first corpus message) on
-// the private Dovecot. `bind` gets the cycle's lists and "Get Mail"; whatever
-// it builds on the lists is gone before the cycle is.
+// orvel after its start, one account per mailbox of (message count, first
+// corpus message) on the private Dovecot, pumping Qt's events. `bind` gets
+// the cycle's lists and "Get Mail"; whatever it builds on the lists is gone
+// before the cycle is.
 void WithLiveCheck(const DovecotServer& s, const std::vector<std::pair<int, int>>& boxes,
                    const std::function<void(CheckLists, const GetMail&)>& bind) {
-    config::Options options;
-    config::AccountBook book;
-    ListsModel lists;
-    ScriptedPrompt prompt;
-    test::RecordingDesktop desktop;
     gui::QtEventPump pump;
-    SystemClock clock;
-    TTavPOP client{&pump, &prompt};
-    TavPopPort pop{client};
-    StoredTemplates templates{options};
-    AnalysisBridge analysis{options, lists, &templates};
-    AccountBookPort accounts{book, prompt};
-    test::CountingBounce bounce;
-
-    const std::string app = test::FreshFolder("app");
-    test::CopyListFiles(app);
-    lists.LoadAtStart(app, prompt);
-    lists.CompleteAllLists();
-    options.bouncing.all_or_selected = config::kAllSimultaneously;
-    options.settings.minimize_to_system_tray = false;
-    options.settings.surveillance_level = SurveillanceLevel::High;
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const std::string user = test::UniqueUserName("bridge");
-        QVERIFY(s.AddUser(user, "pw", boxes[i].first, boxes[i].second));
-        config::Account a;
-        a.number = static_cast<int>(i + 1);
-        a.full_address = user + "@example.org";
-        a.post_office = test::PlainPostOffice(s);
-        a.user = user;
-        a.password = "pw";
-        a.email_called = "0";
-        a.included = true;
-        book.accounts.push_back(a);
-    }
-    book.ShowAccount(0, prompt);
-    CheckCycle cycle(CheckCycle::Ports{options, accounts, analysis, pop, templates, bounce, prompt,
-                                       desktop, clock, pump});
-    cycle.CreateAllMsgLists();
-    cycle.appPath = app;
-    cycle.quarantineFolder = test::FreshFolder("docs") + "My Quarantined Email/";
-    bind({cycle.center.lvin, cycle.center.lvout, cycle.delivery.queue},
+    test::LiveSession live(s, boxes, pump, "bridge");
+    CheckCycle& cycle = live.cycle();
+    bind({cycle.center().lvin, cycle.center().lvout, cycle.delivery().queue()},
          [&cycle] { cycle.RetrieveMail(); });
 }
 
 // A table model over one list, under a Fatal tester, counting the rows the
 // views were told of since the last reset.
 struct Bound {
-    ListModel& list;
+    const ListModel& list;
     gui::ListTableModel model;
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
     int announcedRows = 0;
 
-    Bound(ListModel& l, QStringList headers) : list(l), model(l, std::move(headers)) {
+    Bound(const ListModel& l, QStringList headers) : list(l), model(l, std::move(headers)) {
         announcedRows = model.rowCount();
         QObject::connect(
             &model, &QAbstractItemModel::rowsInserted,

@@ -11,7 +11,7 @@
 #include "config/autostart.hpp"
 #include "config/options_io.hpp"
 #include "cycle/check_cycle.hpp"
-#include "cycle/fakes.hpp"
+#include "cycle/live_session.hpp"
 #include "cycle/live_support.hpp"
 #include "platform/scripted_prompt.hpp"
 #include "support/temp_env.hpp"
@@ -134,54 +134,33 @@ TEST(Session, AStoreThatCannotBeOpenedIsSaidAndTheExitSaysItSavedNothing) {
 TEST(Session, ExitDuringACheckIsDeferredOnceThenSaves) {
     const test::DovecotServer* server = test::LiveServer();
     if (!server) return;
-    Folders f;
-    const std::string user = test::UniqueUserName("session");
-    ASSERT_TRUE(server->AddUser(user, "pw", 5, 0));
-
-    ScriptedPrompt prompt;
-    SystemClock clock;
     Session* running = nullptr;
     std::vector<ExitReport> exits;
     bool broughtForward = false;
     CallbackEventPump pump([&] {
-        if (!running || !running->cycle() || !running->cycle()->busy || exits.size() >= 2) return;
+        if (!running || !running->cycle() || !running->cycle()->busy() || exits.size() >= 2)
+            return;
         CheckCycle& c = *running->cycle();
         if (exits.empty()) {
             // The user had hidden the delivery window before asking to exit.
             c.HideDelivery();
             exits.push_back(running->Exit());
-            broughtForward = c.delivery.visible;
+            broughtForward = c.delivery().visible();
         } else {
             exits.push_back(running->Exit());
         }
     });
-    Session session(SessionKind::Desktop, {prompt, pump, clock}, f.paths);
-    running = &session;
-    session.StartUp({.accounts = false});
-    config::Account a;
-    a.number = 1;
-    a.full_address = user + "@example.org";
-    a.post_office = test::PlainPostOffice(*server);
-    a.user = user;
-    a.password = "pw";
-    a.email_called = "0";
-    a.included = true;
-    session.accounts().accounts.push_back(a);
-    session.accounts().ShowAccount(0, prompt);
-    session.options().settings.minimize_to_system_tray = false;
-
-    test::RecordingDesktop desktop;
-    BouncePort bounce;
-    CheckCycle& cycle = session.StartCycle(desktop, bounce);
-    cycle.RetrieveMail();
+    test::LiveSession live(*server, {{5, 0}}, pump, "session");
+    running = &live.session;
+    live.cycle().RetrieveMail();
 
     ASSERT_EQ(exits.size(), 2u);
     EXPECT_TRUE(exits[0].deferred);
+    EXPECT_TRUE(broughtForward);
     EXPECT_FALSE(exits[1].deferred);
     EXPECT_TRUE(exits[1].Saved()) << JoinLines(exits[1].failedSteps);
-    EXPECT_TRUE(broughtForward);
     // The deferred exit did not stop the check.
-    EXPECT_EQ(cycle.center.Count(), 5u);
+    EXPECT_EQ(live.cycle().center().Count(), 5u);
 }
 
 }  // namespace

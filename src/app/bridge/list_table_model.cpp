@@ -13,8 +13,18 @@ ListTableModel::ListTableModel(ListModel& list, QStringList headers, CheckBoxes 
                                QObject* parent)
     : QAbstractTableModel(parent),
       list_(list),
+      editable_(&list),
       headers_(headers.isEmpty() ? QStringList{QString()} : std::move(headers)),
       checkBoxes_(checkBoxes) {
+    list_.SetObserver(this);
+}
+
+ListTableModel::ListTableModel(const ListModel& list, QStringList headers, QObject* parent)
+    : QAbstractTableModel(parent),
+      list_(list),
+      editable_(nullptr),
+      headers_(headers.isEmpty() ? QStringList{QString()} : std::move(headers)),
+      checkBoxes_(CheckBoxes::Hidden) {
     list_.SetObserver(this);
 }
 
@@ -68,10 +78,10 @@ Qt::ItemFlags ListTableModel::flags(const QModelIndex& index) const {
 
 bool ListTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!Shows(index) || index.column() != 0 || role != Qt::CheckStateRole ||
-        checkBoxes_ != CheckBoxes::Shown)
+        checkBoxes_ != CheckBoxes::Shown || !editable_)
         return false;
     // The core decides; its change notice updates the views.
-    list_.SetChecked(static_cast<std::size_t>(index.row()),
+    editable_->SetChecked(static_cast<std::size_t>(index.row()),
                      value.value<Qt::CheckState>() == Qt::Checked);
     return true;
 }

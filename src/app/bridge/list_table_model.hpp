@@ -29,6 +29,8 @@ class ListTableModel : public QAbstractTableModel, private ListObserver {
     // caption's first, then one per sub-item shown.
     ListTableModel(ListModel& list, QStringList headers, CheckBoxes checkBoxes = CheckBoxes::Shown,
                    QObject* parent = nullptr);
+    // A list the views only watch (the delivery queue): no check boxes.
+    ListTableModel(const ListModel& list, QStringList headers, QObject* parent = nullptr);
     ~ListTableModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -55,7 +57,8 @@ class ListTableModel : public QAbstractTableModel, private ListObserver {
 
     bool Shows(const QModelIndex& index) const;
 
-    ListModel& list_;
+    const ListModel& list_;
+    ListModel* const editable_;  // null for a list the views only watch
     const QStringList headers_;
     const CheckBoxes checkBoxes_;
 };

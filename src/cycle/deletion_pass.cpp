@@ -5,25 +5,28 @@
 // deletions go through a journal (deletion_journal.hpp) and reach the log
 // only once the server has confirmed QUIT, or, when its answer was lost, once
 // the server, asked again, shows which messages are gone.
+#include "cycle/deletion_pass.hpp"
+
 #include <exception>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
-#include "cycle/check_cycle.hpp"
 #include "cycle/cycle_options.hpp"
 #include "cycle/deletion_journal.hpp"
 #include "cycle/deletion_log.hpp"
 #include "cycle/images.hpp"
 #include "cycle/quarantine.hpp"
+#include "cycle/run_guard.hpp"
 #include "platform/paths.hpp"
 
 namespace orvel {
 
 // What one pass holds: the log list, the journals whose outcome is in it but
 // not yet saved, and those of earlier runs that wait for their server.
-class DeletionPass {
+class PassRecord {
   public:
     DeletionLog log;
     std::string logPath;
@@ -92,103 +95,123 @@ std::optional<std::set<std::string>> AskServerAgain(PopPort& pop,
 
 }  // namespace
 
-void CheckCycle::ClearMessageLists() {
-    p_.bounce.DispatchBouncers();
-    center.ClearLists();
+DeletionPass::DeletionPass(CycleContext& cx) : cx_(cx) {}
+
+StringList DeletionPass::TakeReportRows() { return std::exchange(reportRows_, {}); }
+
+void DeletionPass::DeletionFailed(int account, const std::string& what) {
+    cx_.outcome.deletionFailures.push_back({account, cx_.AddressOf(account),
+                                            AccountVisit::Result::Failed,
+                                            "deletion: " + cx_.FailureReason(what)});
 }
 
-void CheckCycle::btndeleteClick() {
-    p_.desktop.RestoreCaption();
+void DeletionPass::ClearMessageLists() {
+    cx_.p.bounce.DispatchBouncers();
+    cx_.center.ClearLists();
+}
+
+int DeletionPass::something2delete() {
+    int marked = 0;
+    for (std::size_t i = cx_.center.Count(); i-- > 0;) {
+        const TTavMsg* m = cx_.center.Entry(i).message;
+        if (m->CheckforDeletion)
+            ++marked;
+        else
+            cx_.p.pop.AddKnownUIDL(m->UIDL);
+    }
+    return marked;
+}
+
+void DeletionPass::btndeleteClick() {
+    const CycleViews& views = cx_.p.views;
+    DeliveryWindow& delivery = cx_.delivery;
+    views.status.RestoreCaption();
     const int n = something2delete();
-    delivery.progressMax = n;
-    DisplayProgressMessage(std::to_string(n) + " msgs to be deleted", ProgressKind::AccountStats);
+    delivery.SetProgressMax(n);
+    cx_.DisplayProgressMessage(std::to_string(n) + " msgs to be deleted",
+                               ProgressKind::AccountStats);
     // A journal left by an earlier run may wait for its server's word: the
     // pass then visits the accounts even with nothing marked.
-    if (n == 0 && JournalFiles(appPath).empty()) {
-        if (p_.options.settings.minimize_to_system_tray) p_.desktop.HideToTray();
+    if (n == 0 && JournalFiles(cx_.folders.program).empty()) {
+        if (cx_.p.options.settings.minimize_to_system_tray) views.tray.HideToTray();
         return;
     }
-    if (busy || deleting) {
-        ShowDelivery();
+    // A deletion inside a check would delete from the lists the check is
+    // filling: only show what runs.
+    if (!cx_.MayStart(Command::DeleteSpam)) {
+        delivery.Show();
         return;
     }
+    RunGuard guard(cx_.marks, RunKind::Deletion);
 
-    bool& busyMark = busy;
-    struct Idle {
-        bool& busy;
-        bool& deleting;
-        ~Idle() { busy = deleting = false; }
-    } idle{busyMark, deleting};
-    busy = true;
-
-    delivery.caption = "Orvel -- Deleting Spam [" + std::to_string(n) + "]";
-    delivery.queue.columnWidths = {40, 200, 225};
-    if (!p_.desktop.HiddenInTray()) ShowDelivery();
-    for (std::size_t row = 0; row < delivery.queue.Count(); ++row)
-        delivery.queue.SetSubItem(row, 1, "-+-");
-    DisplayProgressMessage(std::to_string(n) + " msg(s) about to be deleted",
-                           ProgressKind::AccountStats);
-    p_.desktop.ClearViewer();
-    deleting = true;
-    p_.desktop.SetBusyCursor(true);
-    SetTimerEnabled(false);
+    delivery.SetCaption("Orvel -- Deleting Spam [" + std::to_string(n) + "]");
+    delivery.queue().columnWidths = {40, 200, 225};
+    if (!views.tray.HiddenInTray()) delivery.Show();
+    for (std::size_t row = 0; row < delivery.queue().Count(); ++row)
+        delivery.queue().SetSubItem(row, 1, "-+-");
+    cx_.DisplayProgressMessage(std::to_string(n) + " msg(s) about to be deleted",
+                               ProgressKind::AccountStats);
+    views.viewer.Clear();
+    views.status.SetBusyCursor(true);
+    cx_.timer.SetEnabled(false);
 
     // Nothing to confirm when the pass only settles an earlier deletion.
-    if (p_.options.settings.confirm_deletion && n > 0 && !center.lvout.Empty() &&
-        !p_.prompt.AskYesNo("Delete all unauthorized messages?")) {
-        p_.desktop.SetBusyCursor(false);
-        SetTimerEnabled(true);
+    if (cx_.p.options.settings.confirm_deletion && n > 0 && !cx_.center.lvout.Empty() &&
+        !cx_.p.prompt.AskYesNo("Delete all unauthorized messages?")) {
+        views.status.SetBusyCursor(false);
+        cx_.timer.SetEnabled(true);
         return;
     }
 
-    GoDeleteThemAll();
+    GoDeleteThemAll(guard);
 
-    SetTimerEnabled(true);
-    p_.desktop.SetBusyCursor(false);
+    cx_.timer.SetEnabled(true);
+    views.status.SetBusyCursor(false);
     ClearMessageLists();
-    p_.desktop.ClearStatus();
-    center.Updateheaders();
-    deleting = false;
+    views.status.ClearStatus();
+    cx_.center.Updateheaders();
+    guard.EndDeleting();
 
-    if (p_.options.settings.call_mail_client && p_.accounts.CallsEmailClient()) {
-        if (!p_.options.settings.confirm_launch_client) {
-            p_.desktop.StartEmailClient();
+    if (cx_.p.options.settings.call_mail_client && cx_.p.accounts.CallsEmailClient()) {
+        if (!cx_.p.options.settings.confirm_launch_client) {
+            views.services.StartEmailClient();
             ClearMessageLists();
-        } else if (center.lvin.Empty() && center.lvout.Empty() &&
-                   p_.prompt.AskYesNo("Invoke Email Client for this account now?")) {
-            p_.desktop.StartEmailClient();
+        } else if (cx_.center.lvin.Empty() && cx_.center.lvout.Empty() &&
+                   cx_.p.prompt.AskYesNo("Invoke Email Client for this account now?")) {
+            views.services.StartEmailClient();
             ClearMessageLists();
         }
     }
-    if (!center.Empty()) {
-        p_.desktop.ClearViewer();
-        p_.desktop.ViewerToFirst();
+    if (!cx_.center.Empty()) {
+        views.viewer.Clear();
+        views.viewer.ToFirst();
     }
 
-    p_.desktop.SetBusyCursor(false);
-    center.Updateheaders();
-    SetTimerEnabled(true);
-    p_.desktop.SetTrayAnimation(false);
-    p_.desktop.SetTrayImage(kImageNoMail);
-    p_.desktop.SetStatusPanel(
-        1, p_.accounts.Shown().fullAddress + " - " + p_.accounts.EmailClientName());
-    p_.desktop.SetSectionImage(kNoImage);
-    busy = false;
-    p_.desktop.ReleaseDeleteButton();
-    if (p_.options.settings.minimize_to_system_tray) p_.desktop.HideToTray();
+    views.status.SetBusyCursor(false);
+    cx_.center.Updateheaders();
+    cx_.timer.SetEnabled(true);
+    views.tray.SetTrayAnimation(false);
+    views.tray.SetTrayImage(kImageNoMail);
+    views.status.SetStatusPanel(
+        1, cx_.p.accounts.Shown().fullAddress + " - " + cx_.p.accounts.EmailClientName());
+    views.status.SetSectionImage(kNoImage);
+    guard.EndBusy();
+    views.navigator.ReleaseDeleteButton();
+    if (cx_.p.options.settings.minimize_to_system_tray) views.tray.HideToTray();
 
-    if (!p_.bounce.SendQueue()) p_.bounce.CloseConnection();
+    if (!cx_.p.bounce.SendQueue()) cx_.p.bounce.CloseConnection();
 }
 
-void CheckCycle::GoDeleteThemAll() {
-    center.ClearLists();
-    delivery.progressPos = 1;
-    delivery.autoClose = p_.options.settings.hide_delivery_screen;
-    if (!p_.desktop.HiddenInTray()) ShowDelivery();
+void DeletionPass::GoDeleteThemAll(RunGuard& guard) {
+    DeliveryWindow& delivery = cx_.delivery;
+    cx_.center.ClearLists();
+    delivery.SetProgressPos(1);
+    delivery.SetAutoClose(cx_.p.options.settings.hide_delivery_screen);
+    if (!cx_.p.views.tray.HiddenInTray()) delivery.Show();
 
-    DeletionPass pass;
-    const config::SettingsValues& s = p_.options.settings;
-    pass.logPath = appPath + kDeletionLogName;
+    PassRecord pass;
+    const config::SettingsValues& s = cx_.p.options.settings;
+    pass.logPath = cx_.folders.program + kDeletionLogName;
     pass.writeLog = s.write_deleted_log;
     if (pass.writeLog) {
         FileError error;
@@ -197,9 +220,9 @@ void CheckCycle::GoDeleteThemAll() {
                 // Starting afresh would replace a log that is only unreadable
                 // now: nothing is deleted until it can be read.
                 EndDeletionEarly();
-                FileNotWritten(pass.logPath);
-                p_.prompt.Message("The deletion log cannot be read: " + pass.logPath + " (" +
-                                  error.Text() + ").\rNothing was deleted.");
+                cx_.outcome.FileNotWritten(pass.logPath);
+                cx_.p.prompt.Message("The deletion log cannot be read: " + pass.logPath + " (" +
+                                     error.Text() + ").\rNothing was deleted.");
                 return;
             }
             pass.log.Reset();
@@ -207,30 +230,32 @@ void CheckCycle::GoDeleteThemAll() {
     }
     // Deletions an earlier run left half done (normally the start-up has
     // settled them already).
-    AdoptedJournals adopted = TakeOverJournals(appPath, pass.writeLog ? &pass.log.lines : nullptr);
+    AdoptedJournals adopted =
+        TakeOverJournals(cx_.folders.program, pass.writeLog ? &pass.log.lines : nullptr);
     pass.notices = std::move(adopted.notices);
     pass.settled = std::move(adopted.settled);
     pass.unanswered = std::move(adopted.unanswered);
-    if (!pass.settled.empty()) pass.SaveLog(writer);
+    if (!pass.settled.empty()) pass.SaveLog(cx_.folders.writer);
 
-    if (pass.writeLog && static_cast<int>(pass.log.lines.size()) > LogFileSize(p_.options)) {
+    if (pass.writeLog && static_cast<int>(pass.log.lines.size()) > LogFileSize(cx_.p.options)) {
         bool backup = true;
         if (s.prompt_log_overwrite)
-            backup = p_.prompt.AskYesNo(
+            backup = cx_.p.prompt.AskYesNo(
                 "Maximum number of messages reached!\rSave current log file to DEL_BACK.XLS?", {},
                 Answer::Yes);
         // Starting afresh after a backup that could not be written would
         // lose the full log at the next save: keep it whole instead.
-        const bool saved = !backup || pass.log.Save(appPath + kDeletionBackupName, writer);
+        const bool saved =
+            !backup || pass.log.Save(cx_.folders.program + kDeletionBackupName, cx_.folders.writer);
         if (saved)
             pass.log.Reset();
         else
-            FileNotWritten(appPath + kDeletionBackupName);
+            cx_.outcome.FileNotWritten(cx_.folders.program + kDeletionBackupName);
     }
-    if (s.save_to_quarantine) MakeFolders(quarantineFolder);
+    if (s.save_to_quarantine) MakeFolders(cx_.folders.quarantine);
 
-    for (std::size_t row = 0; row < delivery.queue.Count(); ++row) {
-        if (!DeleteInAccount(row, pass)) {
+    for (std::size_t row = 0; row < delivery.queue().Count(); ++row) {
+        if (!DeleteInAccount(row, pass, guard)) {
             // A connection that cannot be opened ends the pass at once; the
             // program goes back to idle, able to start the next check.
             EndDeletionEarly();
@@ -239,48 +264,46 @@ void CheckCycle::GoDeleteThemAll() {
         }
     }
 
-    p_.bounce.DispatchBouncers();
-    DisplayProgressMessage(std::to_string(pass.deleted) + " msg(s) effectively deleted",
-                           ProgressKind::AccountStats);
-    if (delivery.autoClose) HideDelivery();
-    center.ClearallMsgLists();
-    center.Updateheaders();
-    p_.desktop.ClearStatus();
-    busy = false;
-    delivery.cancelAllEnabled = delivery.skipOneEnabled = true;
-    delivery.progressMax = 1;
-    delivery.progressPos = 1;
-    DeliveryChanged();
+    cx_.p.bounce.DispatchBouncers();
+    cx_.DisplayProgressMessage(std::to_string(pass.deleted) + " msg(s) effectively deleted",
+                               ProgressKind::AccountStats);
+    if (delivery.autoClose()) delivery.Hide();
+    cx_.center.ClearallMsgLists();
+    cx_.center.Updateheaders();
+    cx_.p.views.status.ClearStatus();
+    guard.EndBusy();
+    delivery.EnableButtons();
+    delivery.SetProgress(1, 1);
     TellAfterDeletion(pass);
 }
 
-void CheckCycle::EndDeletionEarly() {
-    p_.desktop.SetBusyCursor(false);
-    center.Updateheaders();
-    SetTimerEnabled(true);
-    p_.desktop.SetTrayAnimation(false);
-    delivery.cancelAllEnabled = delivery.skipOneEnabled = true;
+void DeletionPass::EndDeletionEarly() {
+    cx_.p.views.status.SetBusyCursor(false);
+    cx_.center.Updateheaders();
+    cx_.timer.SetEnabled(true);
+    cx_.p.views.tray.SetTrayAnimation(false);
+    cx_.delivery.EnableButtons();
 }
 
-void CheckCycle::TellAfterDeletion(const DeletionPass& pass) {
+void DeletionPass::TellAfterDeletion(const PassRecord& pass) {
     if (pass.logWriteFailed) {
-        FileNotWritten(pass.logPath);
-        p_.prompt.Message("The deletion log could not be written: " + pass.logPath);
+        cx_.outcome.FileNotWritten(pass.logPath);
+        cx_.p.prompt.Message("The deletion log could not be written: " + pass.logPath);
     }
     if (!pass.notices.empty()) {
         std::string text;
         for (const std::string& notice : pass.notices) text += (text.empty() ? "" : "\r") + notice;
-        p_.prompt.Message(text);
+        cx_.p.prompt.Message(text);
     }
 }
 
-bool CheckCycle::DeleteInAccount(std::size_t row, DeletionPass& pass) {
-    const int account = QueueAccount(row);
-    TTavMsgList* list = AccountList(account);
-    delivery.queue.Focus(static_cast<int>(row));
-    DisplayProgressMessage("Preparing deletion", ProgressKind::QueueRow);
-    const bool known = account >= 0 && account < p_.accounts.Count();
-    const AccountFields stored = known ? p_.accounts.Stored(account) : AccountFields{};
+bool DeletionPass::DeleteInAccount(std::size_t row, PassRecord& pass, RunGuard& guard) {
+    const int account = cx_.QueueAccount(row);
+    TTavMsgList* list = cx_.AccountList(account);
+    cx_.delivery.queue().Focus(static_cast<int>(row));
+    cx_.DisplayProgressMessage("Preparing deletion", ProgressKind::QueueRow);
+    const bool known = account >= 0 && account < cx_.p.accounts.Count();
+    const AccountFields stored = known ? cx_.p.accounts.Stored(account) : AccountFields{};
     // A deletion of an earlier run on this mailbox whose outcome only the
     // server knows: worth a connection even when nothing new is marked.
     bool unanswered = false;
@@ -291,46 +314,48 @@ bool CheckCycle::DeleteInAccount(std::size_t row, DeletionPass& pass) {
     for (std::size_t i = 0; !empty && i < list->Count(); ++i)
         anyMarked |= list->GetItem(i)->CheckforDeletion;
     if (!anyMarked && !unanswered) {
-        DisplayProgressMessage(empty ? "Empty..." : "No deletions...", ProgressKind::QueueRow);
+        cx_.DisplayProgressMessage(empty ? "Empty..." : "No deletions...", ProgressKind::QueueRow);
         return true;
     }
 
     // A connection that was only to settle an earlier deletion does not end
     // the pass when it fails: the accounts after it still get theirs.
     const bool onlySettling = !anyMarked;
-    p_.pop.SetServer(stored.postOffice, stored.user, stored.password, stored.security);
-    DisplayProgressMessage("Connecting to delete", ProgressKind::QueueRow);
-    if (!p_.pop.Connect()) {
-        DeletionFailed(row, "connect failed");
-        DisplayProgressMessage("Connect failed.", ProgressKind::QueueRow);
+    cx_.p.pop.SetServer(stored.postOffice, stored.user, stored.password, stored.security);
+    cx_.DisplayProgressMessage("Connecting to delete", ProgressKind::QueueRow);
+    if (!cx_.p.pop.Connect()) {
+        DeletionFailed(account, "connect failed");
+        cx_.DisplayProgressMessage("Connect failed.", ProgressKind::QueueRow);
         return onlySettling;
     }
-    if (!p_.pop.Login()) {
-        DeletionFailed(row, "login failed");
-        DisplayProgressMessage("Unauthorized access...", ProgressKind::QueueRow);
-        if (p_.pop.Connected()) p_.pop.Disconnect();
+    if (!cx_.p.pop.Login()) {
+        DeletionFailed(account, "login failed");
+        cx_.DisplayProgressMessage("Unauthorized access...", ProgressKind::QueueRow);
+        if (cx_.p.pop.Connected()) cx_.p.pop.Disconnect();
         return onlySettling;
     }
     if (unanswered) SettleUnanswered(stored, pass);
 
-    const int count = anyMarked && p_.pop.Connected() ? DeleteMarked(*list, stored, pass) : 0;
-    if (p_.pop.Connected()) p_.pop.Disconnect();
+    const int count =
+        anyMarked && cx_.p.pop.Connected() ? DeleteMarked(*list, stored, pass, guard) : 0;
+    if (cx_.p.pop.Connected()) cx_.p.pop.Disconnect();
     pass.deleted += count;
-    DisplayProgressMessage(count == 0 ? std::string("Nothing to delete...")
-                                      : "Deletion complete! [" + std::to_string(count) + "]",
-                           ProgressKind::QueueRow);
-    pass.SaveLog(writer);
+    cx_.DisplayProgressMessage(count == 0 ? std::string("Nothing to delete...")
+                                          : "Deletion complete! [" + std::to_string(count) + "]",
+                               ProgressKind::QueueRow);
+    pass.SaveLog(cx_.folders.writer);
     return true;
 }
 
-void CheckCycle::SettleUnanswered(const AccountFields& stored, DeletionPass& pass) {
+void DeletionPass::SettleUnanswered(const AccountFields& stored, PassRecord& pass) {
     for (auto it = pass.unanswered.begin(); it != pass.unanswered.end();) {
         const JournalBatch& b = (*it)->batch();
         if (!b.SameMailbox(stored.postOffice, stored.user)) {
             ++it;
             continue;
         }
-        const std::optional<std::set<std::string>> still = StillOnServer(p_.pop, PendingUidls(b));
+        const std::optional<std::set<std::string>> still =
+            StillOnServer(cx_.p.pop, PendingUidls(b));
         if (!still) return;  // it waits for another pass
         const int committed = SettleBatch(
             b, [&](const JournalEntry& e) { return still->count(e.uidl) == 0; }, pass.LogFor(b));
@@ -343,11 +368,13 @@ void CheckCycle::SettleUnanswered(const AccountFields& stored, DeletionPass& pas
     }
 }
 
-int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, DeletionPass& pass) {
-    const config::SettingsValues& s = p_.options.settings;
+int DeletionPass::DeleteMarked(TTavMsgList& list, const AccountFields& stored, PassRecord& pass,
+                               RunGuard& guard) {
+    DeliveryWindow& delivery = cx_.delivery;
+    const config::SettingsValues& s = cx_.p.options.settings;
     std::string error;
     std::unique_ptr<DeletionJournal> journal = DeletionJournal::Begin(
-        appPath,
+        cx_.folders.program,
         {list.AccountAddress.empty() ? stored.fullAddress : list.AccountAddress,
          stored.postOffice,
          stored.user,
@@ -356,73 +383,74 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
          QuitState::NotSent},
         &error);
     if (!journal) {
-        FileNotWritten(appPath + "deletion-*.journal");
-        pass.notices.push_back("The deletion journal cannot be written in " + appPath + " (" +
-                               error + "): nothing was deleted on " + stored.fullAddress + ".");
+        cx_.outcome.FileNotWritten(cx_.folders.program + "deletion-*.journal");
+        pass.notices.push_back("The deletion journal cannot be written in " + cx_.folders.program +
+                               " (" + error + "): nothing was deleted on " + stored.fullAddress +
+                               ".");
         return 0;
     }
     // The messages whose delete the server accepted, by their log line.
     std::map<std::size_t, const TTavMsg*> accepted;
 
     for (std::size_t i = list.Count(); i-- > 0;) {
-        if (!delivery.cancelAllEnabled) {
-            busy = false;
-            delivery.cancelAllEnabled = true;
+        if (!delivery.cancelAllEnabled()) {
+            guard.EndBusy();
+            delivery.EnableCancelAll();
             break;
         }
         // Once the journal cannot be written it cannot vouch for more deletes.
         if (!journal->Intact()) break;
         TTavMsg& m = *list.GetItem(i);
-        if (!delivery.skipOneEnabled || !m.CheckforDeletion) continue;
+        if (!delivery.skipOneEnabled() || !m.CheckforDeletion) continue;
 
-        DisplayProgressMessage("Wait a moment, please...", ProgressKind::QueueRow);
+        cx_.DisplayProgressMessage("Wait a moment, please...", ProgressKind::QueueRow);
         // The line this message's deletion would take, and its excerpt's number.
         const std::size_t n = pass.log.lines.size() + journal->batch().Pending();
         std::optional<std::size_t> entry;
         bool deleted = false;
         try {
-            entry =
-                journal->AddMessage(n, m.UIDL, DeletionLogLine(m, p_.analysis.ShortDate(m.Date)));
+            entry = journal->AddMessage(n, m.UIDL,
+                                        DeletionLogLine(m, cx_.p.analysis.ShortDate(m.Date)));
             if (!entry) throw std::runtime_error("journal not written");
             if (s.save_to_quarantine) {
                 InsertAnalysisMarker(m);
                 StringList tried;
-                const std::string excerpt =
-                    WriteExcerpt(quarantineFolder, m, n, writer, [&](const std::string& path) {
+                const std::string excerpt = WriteExcerpt(
+                    cx_.folders.quarantine, m, n, cx_.folders.writer, [&](const std::string& path) {
                         tried.push_back(path);
                         return journal->AddFile(*entry, path);
                     });
                 for (const std::string& path : tried)
                     if (path != excerpt) journal->DropFile(*entry, path);
                 if (excerpt.empty()) {
-                    FileNotWritten(ExcerptBaseName(quarantineFolder, m.Subject, n) + ".eml");
+                    cx_.outcome.FileNotWritten(
+                        ExcerptBaseName(cx_.folders.quarantine, m.Subject, n) + ".eml");
                     throw std::runtime_error("excerpt not written");
                 }
             }
-            deleted = p_.pop.DeleteMessage(m.MsgNumber, m.UIDL);
+            deleted = cx_.p.pop.DeleteMessage(m.MsgNumber, m.UIDL);
         } catch (const std::exception&) {
             deleted = false;
         }
         if (deleted) {
             accepted[n] = &m;
-            DisplayProgressMessage("Deleting Msg #" + std::to_string(m.MsgNumber),
-                                   ProgressKind::QueueRow);
-            ++delivery.progressPos;
-            DeliveryChanged();
+            cx_.DisplayProgressMessage("Deleting Msg #" + std::to_string(m.MsgNumber),
+                                       ProgressKind::QueueRow);
+            delivery.StepProgress();
         } else {
             // Its excerpt goes now: the next message takes its number.
             if (entry) {
                 journal->DropFiles(*entry);
                 journal->Keep(*entry);
             }
-            DisplayProgressMessage("No Del. for Msg #" + std::to_string(m.MsgNumber),
-                                   ProgressKind::QueueRow);
+            cx_.DisplayProgressMessage("No Del. for Msg #" + std::to_string(m.MsgNumber),
+                                       ProgressKind::QueueRow);
         }
-        delivery.skipOneEnabled = true;
+        delivery.EnableSkipOne();
     }
 
     if (!journal->Intact()) {
-        FileNotWritten(journal->path());
+        cx_.outcome.FileNotWritten(journal->path());
         pass.notices.push_back("The deletion journal " + journal->path() +
                                " could not be written: the deletions on " + stored.fullAddress +
                                " stopped there.");
@@ -433,7 +461,7 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
         return SettleBatch(batch, gone, &pass.log.lines, [&](const JournalEntry& e, std::size_t n) {
             const auto it = accepted.find(e.n);
             if (s.save_to_quarantine && it != accepted.end())
-                deletionReportRows.push_back(DeletionReportRow(*it->second, quarantineFolder, n));
+                reportRows_.push_back(DeletionReportRow(*it->second, cx_.folders.quarantine, n));
         });
     };
     const auto nothing = [](const JournalEntry&) { return false; };
@@ -441,7 +469,7 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
 
     // Without QUIT (a lost connection ends the session) the server keeps
     // every message.
-    if (accepted.empty() || !p_.pop.Connected()) {
+    if (accepted.empty() || !cx_.p.pop.Connected()) {
         commit(nothing);
         journal->Discard();
         return 0;
@@ -450,7 +478,7 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
     // answer below is settled exactly as long as the program lives.
     journal->QuitSending();
     int count = 0;
-    if (p_.pop.Disconnect()) {
+    if (cx_.p.pop.Disconnect()) {
         // A journal with a gap must not claim the outcome: it stays "QUIT
         // sent" and the server is asked should this run end before the log
         // is saved.
@@ -460,7 +488,7 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
         // -ERR (some messages may be gone) or a connection lost around QUIT
         // (all may be): only the server can tell.
         const std::set<std::string> uidls = PendingUidls(batch);
-        const std::optional<std::set<std::string>> still = AskServerAgain(p_.pop, uidls);
+        const std::optional<std::set<std::string>> still = AskServerAgain(cx_.p.pop, uidls);
         if (!still) {
             pass.notices.push_back(UnansweredNotice(batch));
             journal->ParkExcerpts();
@@ -478,30 +506,31 @@ int CheckCycle::DeleteMarked(TTavMsgList& list, const AccountFields& stored, Del
 
 // ------------------------------------------------- quarantine
 
-void CheckCycle::tlbtnClearMQEClick() {
-    const StringList files = ListQuarantined(quarantineFolder);
+void DeletionPass::tlbtnClearMQEClick() {
+    const CycleViews& views = cx_.p.views;
+    const StringList files = ListQuarantined(cx_.folders.quarantine);
     if (files.empty()) return;
-    if (!p_.prompt.AskYesNo("Your Quarantine Folder has " + std::to_string(files.size()) +
-                            " items stored.\rDo you wish to delete them all?"))
+    if (!cx_.p.prompt.AskYesNo("Your Quarantine Folder has " + std::to_string(files.size()) +
+                               " items stored.\rDo you wish to delete them all?"))
         return;
-    SetTimerEnabled(false);
+    cx_.timer.SetEnabled(false);
     int removed = 0;
     for (std::size_t i = files.size(); i-- > 0;) {
         std::error_code ec;
         if (std::filesystem::remove(files[i], ec) && !ec) ++removed;
     }
-    const bool shown = p_.desktop.BouncingCenterShown();
-    p_.prompt.Message(std::to_string(removed) + " messages deleted!" +
-                      (shown ? " Rebuilding bouncing list..." : ""));
-    if (shown) p_.desktop.LoadBouncers();
-    SetTimerEnabled(true);
+    const bool shown = views.navigator.BouncingCenterShown();
+    cx_.p.prompt.Message(std::to_string(removed) + " messages deleted!" +
+                         (shown ? " Rebuilding bouncing list..." : ""));
+    if (shown) views.services.LoadBouncers();
+    cx_.timer.SetEnabled(true);
 }
 
-void CheckCycle::QuarantineCountCheck() {
+void DeletionPass::QuarantineCountCheck() {
     try {
-        const std::size_t count = ListQuarantined(quarantineFolder).size();
-        if (static_cast<int>(count) > LogFileSize(p_.options) &&
-            p_.options.settings.quarantine_autodeletion_check)
+        const std::size_t count = ListQuarantined(cx_.folders.quarantine).size();
+        if (static_cast<int>(count) > LogFileSize(cx_.p.options) &&
+            cx_.p.options.settings.quarantine_autodeletion_check)
             tlbtnClearMQEClick();
     } catch (const std::exception&) {
         // A count that fails at start-up is not worth a message.
