@@ -1,5 +1,7 @@
 #include "cycle/check_cycle.hpp"
 
+#include "config/option_values.hpp"
+
 namespace orvel {
 
 CheckCycle::CheckCycle(Ports ports, CycleFolders folders)
@@ -76,16 +78,14 @@ void CheckCycle::CloseDelivery() { cx_.delivery.Close(); }
 void CheckCycle::ShowDelivery() { cx_.delivery.Show(); }
 
 void CheckCycle::SetAutoClose(bool on) {
-    cx_.p.options.settings.hide_delivery_screen = on;
-    cx_.p.options.Changed(config::kDeliveryScreenValue);
+    config::SetOptionFlag(cx_.p.options, config::kDeliveryScreenValue, on);
     cx_.delivery.SetAutoClose(on);
 }
 
 // ------------------------------------------------- delivery mode
 
 void CheckCycle::SetDeliveryMode(bool incremental) {
-    cx_.p.options.bouncing.incremental_delivery = incremental;
-    cx_.p.options.Changed(config::kDeliveryMethodValue);
+    config::SetOptionFlag(cx_.p.options, config::kDeliveryMethodValue, incremental);
     cx_.p.pop.SetIncremental(incremental);
     cx_.p.views.status.ShowDeliveryMode(incremental);
 }
@@ -99,9 +99,9 @@ void CheckCycle::Deleteincrementalref1Click() { cx_.p.pop.ClearKnownUIDLs(); }
 // ------------------------------------------------- the timer
 
 void CheckCycle::TrackBar1Change(int minutes) {
-    cx_.p.options.settings.time_bar = minutes;
-    cx_.p.options.Changed(config::kTimeBarValue);
-    SetTimerInterval(int64_t{minutes} * 60000);
+    // Set as a load sets it (1 to 60 minutes); the timer follows what was kept.
+    config::SetOptionNumber(cx_.p.options, config::kTimeBarValue, minutes);
+    SetTimerInterval(int64_t{cx_.p.options.settings.time_bar} * 60000);
 }
 
 void CheckCycle::SetTimerEnabled(bool on) { cx_.timer.SetEnabled(on); }

@@ -135,7 +135,10 @@ bool MailCheck::Run() {
         // A second check inside a running one (or inside a deletion, which
         // "Cancel All" leaves without its busy mark) would empty the lists
         // that the running one works on: only show what runs (there is
-        // nothing to show while the window is in the tray).
+        // nothing to show while the window is in the tray). A request for one
+        // account goes with the refused check, or the next check, even the
+        // timer's, would visit that account alone.
+        request_ = QueueRequest::None;
         if (!views.tray.HiddenInTray()) cx_.delivery.Show();
         return false;
     }

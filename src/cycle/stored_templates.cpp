@@ -1,5 +1,7 @@
 #include "cycle/stored_templates.hpp"
 
+#include "config/option_values.hpp"
+
 namespace orvel {
 
 namespace {
@@ -38,8 +40,7 @@ int StoredTemplates::Selected(TemplateKind kind) const { return Name(kind).empty
 std::string StoredTemplates::CurrentName(TemplateKind kind) const { return Name(kind); }
 
 void StoredTemplates::Choose(TemplateKind kind, const std::string& name, int) {
-    Name(kind) = name;
-    options_.Changed(ValueName(kind));
+    config::SetOptionText(options_, ValueName(kind), name);
 }
 
 }  // namespace orvel

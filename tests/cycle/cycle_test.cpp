@@ -87,11 +87,20 @@ TEST(CheckCycle, OptionsTheCycleChangesAreAnnouncedByValueName) {
     rig->SetAutoClose(false);
     StoredTemplates templates(rig.options);
     templates.Choose(TemplateKind::Heavy, "Heavy B", 0);
+    // What changes nothing says nothing.
+    rig->Complete1Click();
+    rig->TrackBar1Change(5);
+    rig->SetAutoClose(false);
+    templates.Choose(TemplateKind::Heavy, "Heavy B", 0);
+    // A minute count the slider cannot show is kept as a load keeps it.
+    rig->TrackBar1Change(0);
     rig.options.SetObserver(nullptr);
     EXPECT_EQ(rec.names, (StringList{"Delivery Method", "Delivery Method", "TimeBar",
-                                     "Delivery Screen Visible", "Heavy File"}));
+                                     "Delivery Screen Visible", "Heavy File", "TimeBar"}));
     EXPECT_FALSE(rig.options.bouncing.incremental_delivery);
     EXPECT_EQ(rig.options.bouncing.heavy_file, "Heavy B");
+    EXPECT_EQ(rig.options.settings.time_bar, 1);
+    EXPECT_EQ(rig->timer().intervalMs(), 60000);
 }
 
 TEST(CheckCycle, NoTickedAccountVisitsNothing) {
@@ -294,6 +303,7 @@ TEST(CheckCycle, ARunInsideARunIsRefusedByTheCommandGate) {
         {"Delete Spam during a fetch", During::Fetch, Command::DeleteSpam},
         {"Get Mail during a deletion", During::Delete, Command::GetMail},
         {"Delete Spam during a deletion", During::Delete, Command::DeleteSpam},
+        {"Get Next Account during a fetch", During::Fetch, Command::GetNextAccount},
     };
     for (const Case& c : cases) {
         CycleRig rig(Boxes{{"[90] a", "[10] b", "[90] d"}, {"[90] c"}});
@@ -306,6 +316,8 @@ TEST(CheckCycle, ARunInsideARunIsRefusedByTheCommandGate) {
             rig->HideDelivery();
             if (c.command == Command::GetMail)
                 rig->RetrieveMail();
+            else if (c.command == Command::GetNextAccount)
+                rig->GetNextAccount1Click();
             else
                 rig->btndeleteClick();
             EXPECT_EQ(Visited(rig).size(), connects) << c.name << ": nothing new connects";
@@ -332,6 +344,12 @@ TEST(CheckCycle, ARunInsideARunIsRefusedByTheCommandGate) {
         EXPECT_FALSE(rig->busy()) << c.name;
         EXPECT_FALSE(rig->deleting()) << c.name;
         EXPECT_EQ(Allowed(c.command, rig->runMarks()), Permission::Yes) << c.name;
+        // A refused request is gone with its refusal: the next check visits
+        // what the delivery method names, every account here.
+        rig.pop.beforeFetch = nullptr;
+        rig.pop.beforeDelete = nullptr;
+        rig->RetrieveMail();
+        EXPECT_EQ(rig->delivery().queue().Count(), 2u) << c.name;
     }
 }
 

@@ -2,6 +2,9 @@
 // view needs: a row appears only between "about to insert" and "inserted".
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
+
 #include "list_recorder.hpp"
 
 namespace orvel {
@@ -57,6 +60,16 @@ TEST(ListModel, RemovingTheFocusedRowDropsTheFocus) {
     EXPECT_EQ(rec.notices,
               (std::vector<std::string>{"about to remove 0", "removed 0", "about to remove 1",
                                         "removed 1", "focus -1"}));
+}
+
+TEST(ListModel, ASecondViewIsRefusedRatherThanLeavingTheFirstStale) {
+    ListModel model;
+    ListRecorder first(model);
+    std::optional<ListRecorder> second;
+    EXPECT_THROW(second.emplace(model), std::logic_error);
+    model.Append(Row("1"));
+    EXPECT_EQ(first.notices.size(), 2u) << "the first view still hears every change";
+    model.SetObserver(&first);  // the same view again is no second one
 }
 
 TEST(ListModel, ASelectionKeepsRowsThatExistOnceInOrder) {
