@@ -78,40 +78,29 @@ TEST(Session, EachKindOfProgramTreatsMergeFilesAndMissingSettingsItsOwnWay) {
     }
 }
 
-TEST(Session, DesktopExitSavesWhatTheNextStartReads) {
-    Folders f;
-    Services s;
-    {
-        Session session(SessionKind::Desktop, s.Get(), f.paths);
-        session.StartUp();
-        session.options().settings.time_bar = 17;
-        session.lists().AddFromTextBox(PersonalList::Forbidden, "cheap watches");
-        const ExitReport exit = session.Exit();
-        EXPECT_TRUE(exit.Saved()) << JoinLines(exit.failedSteps);
+// orvel's exit saves what the next start reads; orvel-check's saves nothing.
+TEST(Session, OnlyTheDesktopExitSavesWhatTheNextStartReads) {
+    for (const SessionKind kind : {SessionKind::Desktop, SessionKind::CommandLine}) {
+        const bool saves = kind == SessionKind::Desktop;
+        SCOPED_TRACE(saves ? "orvel" : "orvel-check");
+        Folders f;
+        Services s;
+        {
+            Session session(kind, s.Get(), f.paths);
+            session.StartUp();
+            session.options().settings.time_bar = 17;
+            session.lists().AddFromTextBox(PersonalList::Forbidden, "cheap watches");
+            const ExitReport exit = session.Exit();
+            EXPECT_TRUE(exit.Saved()) << JoinLines(exit.failedSteps);
+        }
+        Services again;
+        Session next(kind, again.Get(), f.paths);
+        next.StartUp();
+        EXPECT_EQ(next.options().settings.time_bar == 17, saves);
+        EXPECT_EQ(Holds(next.lists().Forbidden(), "cheap watches"), saves);
+        // Every setting is in the store by now, whoever wrote it.
+        EXPECT_EQ(again.prompt.Count("message"), 0u);
     }
-    Services again;
-    Session next(SessionKind::Desktop, again.Get(), f.paths);
-    next.StartUp();
-    EXPECT_EQ(next.options().settings.time_bar, 17);
-    EXPECT_TRUE(Holds(next.lists().Forbidden(), "cheap watches"));
-    EXPECT_EQ(again.prompt.Count("message"), 0u) << "every setting was saved";
-}
-
-TEST(Session, CommandLineExitSavesNothing) {
-    Folders f;
-    Services s;
-    {
-        Session session(SessionKind::CommandLine, s.Get(), f.paths);
-        session.StartUp();
-        session.options().settings.time_bar = 17;
-        session.lists().AddFromTextBox(PersonalList::Forbidden, "cheap watches");
-        EXPECT_TRUE(session.Exit().Saved());
-    }
-    Services again;
-    Session next(SessionKind::CommandLine, again.Get(), f.paths);
-    next.StartUp();
-    EXPECT_NE(next.options().settings.time_bar, 17);
-    EXPECT_FALSE(Holds(next.lists().Forbidden(), "cheap watches"));
 }
 
 TEST(Session, AStoreThatCannotBeOpenedIsSaidAndTheExitSaysItSavedNothing) {
