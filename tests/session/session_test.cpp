@@ -127,8 +127,7 @@ TEST(Session, ExitDuringACheckIsDeferredOnceThenSaves) {
     std::vector<ExitReport> exits;
     bool broughtForward = false;
     CallbackEventPump pump([&] {
-        if (!running || !running->cycle() || !running->cycle()->busy() || exits.size() >= 2)
-            return;
+        if (!running || !running->cycle() || !running->cycle()->busy() || exits.size() >= 2) return;
         CheckCycle& c = *running->cycle();
         if (exits.empty()) {
             // The user had hidden the delivery window before asking to exit.

@@ -82,7 +82,7 @@ bool ListTableModel::setData(const QModelIndex& index, const QVariant& value, in
         return false;
     // The core decides; its change notice updates the views.
     editable_->SetChecked(static_cast<std::size_t>(index.row()),
-                     value.value<Qt::CheckState>() == Qt::Checked);
+                          value.value<Qt::CheckState>() == Qt::Checked);
     return true;
 }
 
