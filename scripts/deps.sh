@@ -11,11 +11,14 @@ PACKAGES=(
     clang libclang-rt-14-dev clang-format
     dovecot-pop3d openssl ca-certificates python3 python3-aiosmtpd
     dbus gnome-keyring
-    xvfb xauth sqlite3
+    xvfb xauth sqlite3 desktop-file-utils
 )
-if [[ "${1:-}" == "--bench" ]]; then
-    PACKAGES+=(bogofilter-bdb)
-fi
+case "${1:-}" in
+    --bench) PACKAGES+=(bogofilter-bdb) ;;
+    # scripts/screenshots.sh: a window manager with its fonts, the window
+    # lister, the screen grabber and the converter to PNG.
+    --screenshots) PACKAGES+=(twm xfonts-base x11-utils x11-apps imagemagick) ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

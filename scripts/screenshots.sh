@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots: each program of the table below runs alone
+# on a private X server (Xvfb with twm), with a fresh home, program folder and
+# settings store prepared so that no first-start question covers the window,
+# and the whole screen is saved as docs/screenshots/<name>.png.
+#
+#   scripts/screenshots.sh            every shot of the table
+#   scripts/screenshots.sh orvel      only the shots named
+#   OUT=/tmp/shots scripts/screenshots.sh    somewhere else than docs/screenshots
+#
+# Nothing of the real user is read or written: HOME, ORVEL_HOME, ORVEL_STORE,
+# the XDG folders and the keyring (ORVEL_KEYRING=off) all point into a
+# temporary folder that is removed at the end.
+set -euo pipefail
+
+# name | command line (the program from the build, then its arguments)
+SHOTS=(
+    "orvel|orvel"
+    "OrvelUp|OrvelUp"
+    "OrvelWiz|OrvelWiz"
+)
+SCREEN="${SCREEN:-1024x768x24}"
+# How long a program may take to show its window, and how long it is then
+# given to draw itself and run its start-up actions, in seconds.
+WINDOW_WAIT="${WINDOW_WAIT:-30}"
+SETTLE="${SETTLE:-2}"
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+OUT="${OUT:-$root/docs/screenshots}"
+BIN="${BIN:-$root/build/bin}"
+
+die() { echo "screenshots: $*" >&2; exit 1; }
+
+install_packages() { scripts/deps.sh --screenshots; }
+
+build_programs() {
+    local missing=0 p
+    for p in orvel OrvelUp OrvelWiz orvel-check; do [[ -x "$BIN/$p" ]] || missing=1; done
+    ((missing == 0)) && return
+    if [[ -f build/build.ninja ]]; then
+        cmake --build build --target orvel OrvelUp OrvelWiz orvel-check
+    else
+        scripts/build.sh
+    fi
+}
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/orvel-shots.XXXXXX")"
+xvfb_pid=""
+twm_pid=""
+app_pid=""
+cleanup() {
+    local pid
+    for pid in "$app_pid" "$twm_pid" "$xvfb_pid"; do
+        [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_display() {
+    # Xvfb picks a free display itself and writes its number to the pipe.
+    Xvfb -displayfd 3 -screen 0 "$SCREEN" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    local i
+    for ((i = 0; i < WINDOW_WAIT * 10; i++)); do
+        [[ -s "$work/display" ]] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+        sleep 0.1
+    done
+    [[ -s "$work/display" ]] || die "Xvfb named no display within ${WINDOW_WAIT}s"
+    DISPLAY=":$(head -n1 "$work/display")"
+    export DISPLAY
+
+    # twm's own fonts may be missing; "fixed" comes with xfonts-base. Windows
+    # are placed at once instead of waiting for a click to place them.
+    cat >"$work/twmrc" <<'EOF'
+TitleFont "fixed"
+ResizeFont "fixed"
+MenuFont "fixed"
+IconFont "fixed"
+IconManagerFont "fixed"
+RandomPlacement
+UsePPosition "on"
+NoGrabServer
+EOF
+    twm -display "$DISPLAY" -f "$work/twmrc" >"$work/twm.log" 2>&1 &
+    twm_pid=$!
+}
+
+# A fresh user for one shot: its own folders, the data files in its program
+# folder, an account, and every setting in the store, with the window kept on
+# screen (no tray at start) and no tip of the day.
+prepare_user() {
+    local home="$1"
+    mkdir -p "$home/orvel" "$home/config" "$home/data" "$home/runtime" "$home/Documents"
+    chmod 700 "$home/runtime"
+    cp data/*.orvel "$home/orvel/"
+    export HOME="$home" ORVEL_HOME="$home/orvel" ORVEL_STORE="$home/config/store.sqlite"
+    export ORVEL_KEYRING=off XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
+    export XDG_RUNTIME_DIR="$home/runtime" XDG_DOCUMENTS_DIR="$home/Documents"
+    export QT_QPA_PLATFORM=xcb
+
+    local check="$BIN/orvel-check"
+    printf 'secret\n' | "$check" account add --address me@example.org \
+        --server pop.example.org:995 --user me --password-stdin >/dev/null
+    # A first analysis writes every setting that is missing with its initial value.
+    printf 'From: a@example.org\r\nSubject: hello\r\n\r\nHi.\r\n' >"$home/hello.eml"
+    "$check" analyze "$home/hello.eml" >/dev/null 2>&1 || die "orvel-check analyze failed in $home"
+    cat >"$home/shots.reg" <<'EOF'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Brennix' OrvelGuard\Settings]
+"Minimize to Tray on Start"=dword:00000000
+"Show Tip"=dword:00000000
+"Start with Windows"=dword:00000000
+"Left Position"=dword:00000020
+"Top Position"=dword:00000020
+EOF
+    "$check" store import "$home/shots.reg" >/dev/null || die "orvel-check store import failed"
+}
+
+# True once a mapped top-level window of the program (by its X class) is up.
+window_shown() {
+    xwininfo -root -tree 2>/dev/null | grep -F "(\"$1\" " | grep -qv ' 1x1+'
+}
+
+take_shot() {
+    local name="$1" command="$2"
+    local -a argv
+    read -r -a argv <<<"$command"
+    local program="${argv[0]}"
+    [[ -x "$BIN/$program" ]] || die "$BIN/$program is not built"
+
+    prepare_user "$work/$name"
+    "$BIN/$program" "${argv[@]:1}" >"$work/$name.log" 2>&1 &
+    app_pid=$!
+    local i
+    for ((i = 0; i < WINDOW_WAIT * 10; i++)); do
+        window_shown "$program" && break
+        kill -0 "$app_pid" 2>/dev/null || die "$program ended before showing a window: $(cat "$work/$name.log")"
+        sleep 0.1
+    done
+    window_shown "$program" || die "$program showed no window within ${WINDOW_WAIT}s"
+    sleep "$SETTLE"
+    xwd -root -silent -display "$DISPLAY" | convert xwd:- "png:$OUT/$name.png"
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+    echo "screenshots: $OUT/$name.png"
+}
+
+install_packages
+build_programs
+mkdir -p "$OUT"
+start_display
+
+wanted=("$@")
+for shot in "${SHOTS[@]}"; do
+    name="${shot%%|*}"
+    command="${shot#*|}"
+    if ((${#wanted[@]})) && [[ " ${wanted[*]} " != *" $name "* ]]; then continue; fi
+    take_shot "$name" "$command"
+done
