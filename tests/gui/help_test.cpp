@@ -143,12 +143,18 @@ class HelpTest : public QObject {
 
         QCOMPARE(orvel::gui::ThemeIcon(QStringLiteral("mail-send-receive")).name(),
                  QStringLiteral("mail-send-receive"));
+        // A standard name the theme lacks: our own picture of it, not the program's.
+        const QImage ours =
+            orvel::gui::ThemeIcon(QStringLiteral("edit-delete")).pixmap(32, 32).toImage();
+        QCOMPARE(ours,
+                 QIcon(QStringLiteral(":/orvel/icons/edit-delete.png")).pixmap(32, 32).toImage());
+        QVERIFY(ours != QIcon(QStringLiteral(":/orvel/orvel.png")).pixmap(32, 32).toImage());
         for (const QString& fallback : {QString(), QStringLiteral(":/orvel/no-such.png"),
                                         QStringLiteral(":/orvel/orvel.png")}) {
-            const QIcon ours =
+            const QIcon icon =
                 orvel::gui::ThemeIcon(QStringLiteral("orvel-no-such-icon"), fallback);
-            QVERIFY(ours.name().isEmpty());
-            QVERIFY2(!ours.pixmap(16, 16).isNull(), qPrintable(fallback));
+            QVERIFY(icon.name().isEmpty());
+            QVERIFY2(!icon.pixmap(16, 16).isNull(), qPrintable(fallback));
         }
     }
 };

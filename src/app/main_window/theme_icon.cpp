@@ -2,6 +2,10 @@
 
 #include <QFile>
 
+// Our pictures live in a static library: they are initialised by name
+// (outside any namespace) before the first look-up.
+static void InitFallbackIcons() { Q_INIT_RESOURCE(icons); }
+
 namespace orvel::gui {
 
 namespace {
@@ -16,6 +20,7 @@ QString OwnFallback(const QString& standardName, const QString& fallbackPath) {
 }  // namespace
 
 QIcon ThemeIcon(const QString& standardName, const QString& fallbackPath) {
+    InitFallbackIcons();
     if (QIcon::hasThemeIcon(standardName)) return QIcon::fromTheme(standardName);
     return QIcon(OwnFallback(standardName, fallbackPath));
 }
