@@ -102,11 +102,13 @@ prepare_user() {
     export QT_QPA_PLATFORM=xcb
 
     local check="$BIN/orvel-check"
+    local log="$home/prepare.log"
     printf 'secret\n' | "$check" account add --address me@example.org \
-        --server pop.example.org:995 --user me --password-stdin >/dev/null
+        --server pop.example.org:995 --user me --password-stdin >>"$log" 2>&1 ||
+        die "orvel-check account add failed: $(cat "$log")"
     # A first analysis writes every setting that is missing with its initial value.
     printf 'From: a@example.org\r\nSubject: hello\r\n\r\nHi.\r\n' >"$home/hello.eml"
-    "$check" analyze "$home/hello.eml" >/dev/null 2>&1 || die "orvel-check analyze failed in $home"
+    "$check" analyze "$home/hello.eml" >>"$log" 2>&1 || die "orvel-check analyze failed: $(cat "$log")"
     cat >"$home/shots.reg" <<'EOF'
 REGEDIT4
 
@@ -117,7 +119,8 @@ REGEDIT4
 "Left Position"=dword:00000020
 "Top Position"=dword:00000020
 EOF
-    "$check" store import "$home/shots.reg" >/dev/null || die "orvel-check store import failed"
+    "$check" store import "$home/shots.reg" >>"$log" 2>&1 ||
+        die "orvel-check store import failed: $(cat "$log")"
 }
 
 # True once a mapped top-level window of the program (by its X class) is up.
