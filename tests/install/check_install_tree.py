@@ -38,14 +38,26 @@ def isolated_env(root: Path):
            if not k.startswith(("XDG_", "ORVEL_")) and k != "HOME"}
     env.update(HOME=str(root / "home"), ORVEL_STORE=str(root / "store.sqlite"),
                ORVEL_KEYRING="off")
-    (root / "home").mkdir()
+    (root / "home").mkdir(parents=True)
     return env
 
 
-def check_programs(prefix: Path, programs):
+def check_programs(prefix: Path, programs, scratch: Path):
+    env = isolated_env(scratch)
+    for key in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+        env.pop(key, None)
     for name in programs:
         path = prefix / "bin" / name
-        check(path.is_file() and os.access(path, os.X_OK), f"program {path} missing or not executable")
+        if not check(path.is_file() and os.access(path, os.X_OK), f"program {path} missing or not executable"):
+            continue
+        if name == "orvel-check":
+            continue  # run below, on a message
+        # The installed copy starts (its libraries are found) and, without a
+        # display, says so and ends instead of waiting or crashing.
+        run = subprocess.run([str(path)], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                             text=True, timeout=120)
+        check(run.returncode == 1 and "no display" in run.stderr,
+              f"installed {name} without a display: status {run.returncode}, {run.stderr!r}")
 
 
 def check_data(prefix: Path, source: Path, scratch: Path):
@@ -198,7 +210,7 @@ def main():
             return 1
         scratch = root / "scratch"
         scratch.mkdir()
-        check_programs(prefix, args.programs)
+        check_programs(prefix, args.programs, root / "no-display")
         check_data(prefix, args.source_dir, scratch)
         check_manual(prefix / "share" / "orvel" / "manual")
         # The build tree is a program folder of its own, with the manual beside the programs.
