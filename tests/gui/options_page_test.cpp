@@ -166,6 +166,10 @@ void Reveal(OptionsPage& page, QWidget& widget) {
     }
 }
 
+// Where a user clicks a check box or radio button: on its box, not in the
+// empty space right of a short caption.
+QPoint OnTheBox(QWidget& button) { return {8, button.height() / 2}; }
+
 class RecordingObserver : public orvel::config::OptionsObserver {
   public:
     std::vector<std::string> names;
@@ -261,15 +265,18 @@ class OptionsPageTest : public QObject {
         Options options;
         OptionsPage page(options);
         page.show();
+        // The password's group opens once the server asks for a log-in.
+        if (name == "SMTP Password") orvel::config::SetOptionFlag(options, "SMTP Login", true);
         Notices notices(page);
         QObject& control = ControlOf(page, name.toStdString());
         auto* group = qobject_cast<QButtonGroup*>(&control);
         Reveal(page, group ? *group->buttons().first() : As<QWidget>(control));
         if (auto* box = qobject_cast<QCheckBox*>(&control)) {
-            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::mouseClick(box, Qt::LeftButton, {}, OnTheBox(*box));
         } else if (group) {
             // The first choice: "All accounts simultaneously", "Incremental".
-            QTest::mouseClick(group->buttons().first(), Qt::LeftButton);
+            QTest::mouseClick(group->buttons().first(), Qt::LeftButton, {},
+                              OnTheBox(*group->buttons().first()));
         } else if (auto* slider = qobject_cast<QAbstractSlider*>(&control)) {
             slider->setFocus();
             QTest::keyClick(slider, Qt::Key_Right);
@@ -371,14 +378,18 @@ class OptionsPageTest : public QObject {
         const auto& info = orvel::OptionsPages();
         QCOMPARE(tree.topLevelItemCount(), static_cast<int>(info.size()));
         QSet<QString> helpTexts;
+        int subPageCount = 0;
+        tree.setCurrentItem(tree.topLevelItem(7)->child(0));
         for (int i = 0; i < tree.topLevelItemCount(); ++i) {
             QTreeWidgetItem* top = tree.topLevelItem(i);
             QVERIFY(top->isExpanded());
             QCOMPARE(top->text(0), Q(info[i].caption));
             QCOMPARE(top->childCount(), static_cast<int>(info[i].subPages.size()));
+            subPageCount += top->childCount();
             tree.setCurrentItem(top);
             QCOMPARE(pages.currentIndex(), i);
-            QCOMPARE(headers.takeLast().at(0).toString(), Q(info[i].caption));
+            QCOMPARE(headers.size(), 1);
+            QCOMPARE(headers.takeFirst().at(0).toString(), Q(info[i].caption));
             helpTexts.insert(page.HelpText());
             for (int s = 0; s < top->childCount(); ++s) {
                 tree.setCurrentItem(top->child(s));
@@ -395,7 +406,7 @@ class OptionsPageTest : public QObject {
             }
         }
         // One help text per page and sub-page, none empty.
-        QCOMPARE(helpTexts.size(), 8 + 20);
+        QCOMPARE(helpTexts.size(), tree.topLevelItemCount() + subPageCount);
         QVERIFY(!helpTexts.contains(QString()));
 
         // The "Sett&ings" menu's way in.

@@ -205,8 +205,11 @@ class SubPageBuilder {
             auto* box = new QCheckBox(ScreenText(item), frame);
             box->setObjectName(QString::fromUtf8(item));
             box->setToolTip(ScreenText(pageHint_));
-            box->setContentsMargins(16, 0, 0, 0);
-            column->addWidget(box);
+            // Items sit indented under their group box.
+            auto* row = new QHBoxLayout;
+            row->addSpacing(16);
+            row->addWidget(box);
+            column->addLayout(row);
             binder_.Bind(*box, item);
         }
         layout.addWidget(frame);

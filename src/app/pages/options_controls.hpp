@@ -2,6 +2,8 @@
 // the options model through the binder.
 #pragma once
 
+#include <QString>
+
 #include "app/pages/options_layout.hpp"
 
 class QWidget;
