@@ -77,25 +77,22 @@ void OptionBinder::Bind(QCheckBox& box, std::string_view name) {
     });
 }
 
-void OptionBinder::Bind(QAbstractSlider& slider, std::string_view name) {
+template <class NumberControl>
+void OptionBinder::BindNumber(NumberControl& control, std::string_view name) {
     const std::string key(name);
-    Add(name, slider, [this, &slider, key] {
-        const QSignalBlocker quiet(slider);
-        slider.setValue(NumberOf(key, slider.minimum()));
+    Add(name, control, [this, &control, key] {
+        const QSignalBlocker quiet(control);
+        control.setValue(NumberOf(key, control.minimum()));
     });
-    connect(&slider, &QAbstractSlider::valueChanged, this,
+    connect(&control, &NumberControl::valueChanged, this,
             [this, key](int value) { SetNumber(key, value); });
 }
 
-void OptionBinder::Bind(QSpinBox& spin, std::string_view name) {
-    const std::string key(name);
-    Add(name, spin, [this, &spin, key] {
-        const QSignalBlocker quiet(spin);
-        spin.setValue(NumberOf(key, spin.minimum()));
-    });
-    connect(&spin, &QSpinBox::valueChanged, this,
-            [this, key](int value) { SetNumber(key, value); });
+void OptionBinder::Bind(QAbstractSlider& slider, std::string_view name) {
+    BindNumber(slider, name);
 }
+
+void OptionBinder::Bind(QSpinBox& spin, std::string_view name) { BindNumber(spin, name); }
 
 void OptionBinder::Bind(QLineEdit& edit, std::string_view name) {
     const std::string key(name);

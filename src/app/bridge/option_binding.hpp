@@ -73,6 +73,9 @@ class OptionBinder : public QObject {
     void ShowAgain(std::string_view name);
     int NumberOf(std::string_view name, int fallback) const;
     void SetNumber(std::string_view name, int value);
+    // A slider or spin box: both show a number and tell valueChanged.
+    template <class NumberControl>
+    void BindNumber(NumberControl& control, std::string_view name);
 };
 
 }  // namespace orvel::gui

@@ -178,18 +178,20 @@ class SubPageBuilder {
         layout.addWidget(caption);
         auto* row = new QHBoxLayout;
         row->addWidget(slider, 1);
+        layout.addLayout(row);
         // The value in words or minutes; the page keeps it current.
         QLabel* shown = MakePlainLabel(QString(), parent);
         shown->setObjectName(QString::fromUtf8(c.name) + " shown");
-        row->addWidget(shown);
-        layout.addLayout(row);
-        if (!c.choices.empty()) {
+        if (c.choices.empty()) {
+            row->addWidget(shown);
+        } else {
             auto* marks = new QHBoxLayout;
             for (std::size_t i = 0; i < c.choices.size(); ++i) {
                 if (i > 0) marks->addStretch(1);
                 marks->addWidget(MakePlainLabel(ScreenText(c.choices[i]), parent));
             }
             layout.addLayout(marks);
+            layout.addWidget(shown);
         }
         binder_.Bind(*slider, c.name);
     }

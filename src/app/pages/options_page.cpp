@@ -43,13 +43,16 @@ OptionsPage::OptionsPage(config::Options& options, QWidget* parent)
     help_->setFrameShape(QFrame::StyledPanel);
     help_->setAutoFillBackground(true);
     help_->setBackgroundRole(QPalette::Base);
+    help_->setMargin(4);
+    // Room for the longest hint, so the panel does not jump as pages change.
+    help_->setMinimumHeight(help_->fontMetrics().lineSpacing() * 3 + 2 * help_->margin() + 4);
 
     auto* right = new QVBoxLayout;
     right->addWidget(pages_, 1);
     right->addWidget(help_);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(tree_);
-    layout->addLayout(right, 1);
+    layout->addWidget(tree_, 1);
+    layout->addLayout(right, 3);
 
     BuildPages();
     BuildTree();
