@@ -214,6 +214,14 @@ class OptionsPageTest : public QObject {
                      QString(value));
         QVERIFY(As<QCheckBox>(ControlOf(page, "All filters")).isChecked());
         QVERIFY(As<QCheckBox>(ControlOf(page, "Default")).isChecked());
+        // The choices by their captions, not only by their numbers.
+        QCOMPARE(As<QButtonGroup>(ControlOf(page, "Delivery Method")).checkedButton()->text(),
+                 QString("Complete - Download and analyze ALL MESSAGES each time"));
+        QCOMPARE(As<QButtonGroup>(ControlOf(page, "All or Selected")).checkedButton()->text(),
+                 QString("Selected accounts one by one"));
+        QCOMPARE(
+            As<QButtonGroup>(ControlOf(page, "Display info after check")).checkedButton()->text(),
+            QString("Spam percentage figure"));
     }
 
     void a_full_store_shows_each_value_in_its_control() {

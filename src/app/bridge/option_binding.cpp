@@ -94,36 +94,36 @@ void OptionBinder::Bind(QAbstractSlider& slider, std::string_view name) {
 
 void OptionBinder::Bind(QSpinBox& spin, std::string_view name) { BindNumber(spin, name); }
 
-void OptionBinder::Bind(QLineEdit& edit, std::string_view name) {
+template <class TextControl>
+void OptionBinder::BindText(TextControl& control, std::string_view name,
+                            QString (TextControl::*text)() const,
+                            void (TextControl::*setText)(const QString&),
+                            void (TextControl::*edited)(const QString&)) {
     const std::string key(name);
-    Add(name, edit, [this, &edit, key] {
+    Add(name, control, [this, &control, key, text, setText] {
         const QString shown = ToQt(config::OptionText(options_, key).value_or(""));
         // Setting the same text again would move the cursor while the user types.
-        if (edit.text() == shown) return;
-        const QSignalBlocker quiet(edit);
-        edit.setText(shown);
+        if ((control.*text)() == shown) return;
+        const QSignalBlocker quiet(control);
+        (control.*setText)(shown);
     });
-    connect(&edit, &QLineEdit::textEdited, this, [this, key](const QString& text) {
-        config::SetOptionText(options_, key, FromQt(text));
+    connect(&control, edited, this, [this, key](const QString& typed) {
+        config::SetOptionText(options_, key, FromQt(typed));
         ShowAgain(key);
     });
 }
 
+void OptionBinder::Bind(QLineEdit& edit, std::string_view name) {
+    BindText(edit, name, &QLineEdit::text, &QLineEdit::setText, &QLineEdit::textEdited);
+}
+
 void OptionBinder::Bind(QComboBox& combo, std::string_view name) {
-    const std::string key(name);
     if (combo.isEditable()) {
-        Add(name, combo, [this, &combo, key] {
-            const QString shown = ToQt(config::OptionText(options_, key).value_or(""));
-            if (combo.currentText() == shown) return;
-            const QSignalBlocker quiet(combo);
-            combo.setCurrentText(shown);
-        });
-        connect(&combo, &QComboBox::currentTextChanged, this, [this, key](const QString& text) {
-            config::SetOptionText(options_, key, FromQt(text));
-            ShowAgain(key);
-        });
+        BindText(combo, name, &QComboBox::currentText, &QComboBox::setCurrentText,
+                 &QComboBox::currentTextChanged);
         return;
     }
+    const std::string key(name);
     Add(name, combo, [this, &combo, key] {
         const QSignalBlocker quiet(combo);
         combo.setCurrentIndex(NumberOf(key, -1));

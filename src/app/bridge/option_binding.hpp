@@ -76,6 +76,11 @@ class OptionBinder : public QObject {
     // A slider or spin box: both show a number and tell valueChanged.
     template <class NumberControl>
     void BindNumber(NumberControl& control, std::string_view name);
+    // A line edit or editable combo box: both show a text and tell its edits.
+    template <class TextControl>
+    void BindText(TextControl& control, std::string_view name, QString (TextControl::*text)() const,
+                  void (TextControl::*setText)(const QString&),
+                  void (TextControl::*edited)(const QString&));
 };
 
 }  // namespace orvel::gui
