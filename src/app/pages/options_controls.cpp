@@ -173,6 +173,8 @@ class SubPageBuilder {
         slider->setRange(d->min, d->max);
         slider->setPageStep(1);
         slider->setTickPosition(QSlider::TicksBelow);
+        // Marks every five minutes on the time slider, at each level on the level's.
+        slider->setTickInterval(d->max - d->min > 10 ? 5 : 1);
         QLabel* caption = MakePlainLabel(ScreenText(c.caption), parent);
         caption->setBuddy(slider);
         layout.addWidget(caption);
