@@ -1,0 +1,70 @@
+#include "app/bridge/drawn_images.hpp"
+
+#include <QPainter>
+
+namespace orvel::gui {
+
+namespace {
+
+struct Look {
+    QColor fill;
+    QString mark;
+};
+
+Look LookOf(int index) {
+    switch (index) {
+        case 10:
+            return {QColor(0x60, 0x90, 0x60), QString()};
+        case 11:
+            return {QColor(0xd0, 0x40, 0x30), QStringLiteral("!")};
+        case 13:
+            return {QColor(0x30, 0x70, 0xc0), QStringLiteral("~")};
+        case 14:
+            return {QColor(0x90, 0x90, 0x90), QStringLiteral("||")};
+        case 15:
+            return {QColor(0x50, 0x50, 0xa0), QStringLiteral("v")};
+        case 16:
+            return {QColor(0x30, 0x90, 0x90), QStringLiteral("I")};
+        case 17:
+            return {QColor(0x90, 0x60, 0x30), QStringLiteral("C")};
+        default:
+            return {QColor(0x40, 0x60, 0x90), QString()};
+    }
+}
+
+// An envelope in the image's colour, with its mark in the middle.
+QPixmap Envelope(const QColor& fill, const QString& mark, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF body(1, size * 0.2, size - 2, size * 0.6);
+    p.setBrush(fill);
+    p.setPen(QPen(fill.darker(160), 1));
+    p.drawRect(body);
+    p.drawLine(body.topLeft(), QPointF(size / 2.0, size * 0.55));
+    p.drawLine(body.topRight(), QPointF(size / 2.0, size * 0.55));
+    if (!mark.isEmpty()) {
+        QFont font = p.font();
+        font.setPixelSize(size / 2);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(body, Qt::AlignCenter, mark);
+    }
+    return pixmap;
+}
+
+}  // namespace
+
+QPixmap SmallImage(int index, int size) {
+    const Look look = LookOf(index);
+    return Envelope(look.fill, look.mark, size);
+}
+
+QIcon AnimationFrame(int frame) {
+    static const char* const marks[kAnimationFrames] = {"-", "\\", "|", "/"};
+    return QIcon(Envelope(QColor(0x30, 0x70, 0xc0), QString::fromLatin1(marks[frame % 4]), 32));
+}
+
+}  // namespace orvel::gui
