@@ -42,10 +42,6 @@ class MainWindowDovecotTest : public QObject {
         CheckCycle& cycle = *rig.program->session().cycle();
         rig.action(gui::MenuCommand::StopTimer)->trigger();
 
-        bool sawBusy = false;
-        QObject::connect(&rig.window(), &gui::TFrmMain::windowTitleChanged, [&] {
-            sawBusy = sawBusy || cycle.busy();
-        });
         bool animated = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {

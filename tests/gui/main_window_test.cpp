@@ -169,12 +169,15 @@ class MainWindowTest : public QObject {
                                      MakeAccount(3, "", true), MakeAccount(4, "", false)};
             s.accounts().shown_tab = 1;
         });
-        for (QMenu* menu : {rig.window().AccountPopup(),
-                            rig.action(MenuCommand::GetAccount)->menu()}) {
+        const QList<QMenu*> menus{rig.window().AccountPopup(),
+                                  rig.action(MenuCommand::GetAccount)->menu()};
+        for (QMenu* menu : menus) {
             QStringList built;
             for (QAction* a : menu->actions()) built << a->text();
             QCOMPARE(built, (QStringList{"#1 = ann@example.org", "#2 = bob@example.org", "#3 = ",
                                          "#4 = "}));
+        }
+        for (QMenu* menu : menus) {
             emit menu->aboutToShow();
             QStringList captions;
             QList<bool> ticks;

@@ -12,7 +12,7 @@ void QtDesktopServices::SetClipboard(const std::string& text) {
 }
 
 void QtDesktopServices::OpenUrl(const std::string& url) {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
 void QtDesktopServices::StartEmailClient() { QDesktopServices::openUrl(QUrl("mailto:")); }

@@ -72,7 +72,10 @@ TFrmMain::TFrmMain(Session* session, bool trayAvailable, QWidget* parent)
     OptionChanged();
     checkTimer_.setInterval(kPollMs);
     connect(&checkTimer_, &QTimer::timeout, this, [this] {
-        if (!cycle_ || runDepth_ > 0 || !GateAllows(Command::GetMail)) return;
+        // The timer's check waits quietly for a run to end.
+        if (!cycle_ || runDepth_ > 0 || Allowed(Command::GetMail, cycle_->runMarks()) !=
+                                            Permission::Yes)
+            return;
         RunCycleCommand(Command::GetMail, [this] { cycle_->PollTimer(); });
     });
 }
@@ -152,13 +155,13 @@ void TFrmMain::Trigger(MenuCommand command) {
             emit exitRequested();
             return;
         case MenuCommand::LeftBar:
-            leftPanel_->setVisible(!leftPanel_->isVisible());
+            leftPanel_->setHidden(!leftPanel_->isHidden());
             if (session_)
                 config::SetOptionFlag(session_->options(), "Left Bar Visible",
-                                      leftPanel_->isVisible());
+                                      !leftPanel_->isHidden());
             return;
         case MenuCommand::ButtonBar: {
-            const bool show = !toolBar1_->isVisible();
+            const bool show = toolBar1_->isHidden();
             for (QToolBar* bar : {toolBar1_, msgViewerBar_, viewerMarkersBar_, toolBar3_,
                                   delBounceBar_})
                 bar->setVisible(show && (bar == toolBar1_ || bar->property("pageShows").toBool()));
@@ -294,8 +297,8 @@ void TFrmMain::BuildMenus() {
 
     // Opening "Vie&w" ticks what shows.
     connect(menus[t.view], &QMenu::aboutToShow, this, [this] {
-        Action(MenuCommand::LeftBar)->setChecked(leftPanel_->isVisible());
-        Action(MenuCommand::ButtonBar)->setChecked(toolBar1_->isVisible());
+        Action(MenuCommand::LeftBar)->setChecked(!leftPanel_->isHidden());
+        Action(MenuCommand::ButtonBar)->setChecked(!toolBar1_->isHidden());
         if (!session_) return;
         const config::SettingsValues& s = session_->options().settings;
         Action(MenuCommand::TogglePreview)->setChecked(s.preview_pane_visible);
@@ -537,7 +540,7 @@ void TFrmMain::ShowPage(Page page) {
 
 void TFrmMain::ArrangeToolbars() {
     const Toolbars bars = navigation_->RefreshToolbars(tray_ && tray_->HiddenInTray());
-    const bool buttonBar = toolBar1_->isVisibleTo(this) || !isVisible();
+    const bool buttonBar = !toolBar1_->isHidden();
     const std::pair<QToolBar*, bool> pageBars[] = {{msgViewerBar_, bars.msgViewer},
                                                    {viewerMarkersBar_, bars.viewerMarkers},
                                                    {toolBar3_, bars.toolBar3},

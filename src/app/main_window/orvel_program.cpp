@@ -91,8 +91,8 @@ void OrvelProgram::StartUpActions() {
     session_.StartUpActions();
 }
 
-bool OrvelProgram::Running() const {
-    CheckCycle* cycle = const_cast<Session&>(session_).cycle();
+bool OrvelProgram::Running() {
+    CheckCycle* cycle = session_.cycle();
     return (window_ && window_->RunDepth() > 0) ||
            (cycle && (cycle->busy() || cycle->deleting()));
 }

@@ -97,7 +97,7 @@ class OrvelProgram : public QObject {
     bool exitWhenIdle_ = false;   // the program ends once the run returns
     bool ended_ = false;
 
-    bool Running() const;
+    bool Running();
     void Finish();
 };
 

@@ -16,8 +16,11 @@ SingleInstance::SingleInstance(QString name) : name_(std::move(name)) {
     connect(&server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = server_.nextPendingConnection()) {
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            // Any peer that connects is a later start: it needs to say nothing.
-            emit raiseRequested();
+            // A later start says so; a peer that only looks whether we are
+            // here says nothing.
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+                if (peer->readAll().contains(kRaise)) emit raiseRequested();
+            });
         }
     });
 }
@@ -29,22 +32,26 @@ QString SingleInstance::UserSocketName() {
         .filePath(QStringLiteral("orvel-%1.instance").arg(static_cast<qulonglong>(::getuid())));
 }
 
-bool SingleInstance::RaiseRunningInstance() const {
+bool SingleInstance::Contact(bool raise) const {
     QLocalSocket socket;
     socket.connectToServer(name_);
     if (!socket.waitForConnected(kConnectMs)) return false;
-    socket.write(kRaise);
-    socket.waitForBytesWritten(kConnectMs);
+    if (raise) {
+        socket.write(kRaise);
+        socket.waitForBytesWritten(kConnectMs);
+    }
     socket.disconnectFromServer();
     return true;
 }
 
+bool SingleInstance::RaiseRunningInstance() const { return Contact(true); }
+
 bool SingleInstance::Listen() {
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (server_.listen(name_)) return true;
-    // A socket left by an instance that crashed: nobody answers on it.
-    if (RaiseRunningInstance()) return false;
+    // Qt would replace a socket in use: ask first whether anyone answers on it.
+    if (Contact(false)) return false;
+    // What is left is a socket of an instance that crashed.
     QLocalServer::removeServer(name_);
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
     return server_.listen(name_);
 }
 

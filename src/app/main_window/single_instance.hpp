@@ -31,6 +31,9 @@ class SingleInstance : public QObject {
   private:
     QString name_;
     QLocalServer server_;
+
+    // Whether an instance answers; with `raise` it is asked to come forward.
+    bool Contact(bool raise) const;
 };
 
 }  // namespace orvel::gui
