@@ -44,9 +44,8 @@ class MainWindowDovecotTest : public QObject {
 
         bool animated = false;
         QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            animated = animated || rig.window().tray().Animating();
-        });
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&] { animated = animated || rig.window().tray().Animating(); });
         watch.start(0);
         rig.action(gui::MenuCommand::GetMailNow)->trigger();
         watch.stop();
@@ -58,7 +57,8 @@ class MainWindowDovecotTest : public QObject {
         QCOMPARE(rig.window().RunDepth(), 0);
         QVERIFY(rig.action(gui::MenuCommand::GetMailNow)->isEnabled());
         QVERIFY2(rig.statusText(2).contains("3 msg(s) analyzed!"), qPrintable(rig.statusText(2)));
-        QVERIFY2(rig.statusText(1).contains("Number of Accounts: 1"), qPrintable(rig.statusText(1)));
+        QVERIFY2(rig.statusText(1).contains("Number of Accounts: 1"),
+                 qPrintable(rig.statusText(1)));
         // The end of the check did not undo the pause.
         QVERIFY(cycle.timerPaused());
         QVERIFY(rig.window().windowTitle().endsWith(" [Timer Paused]"));

@@ -49,13 +49,15 @@ struct ProgramRig {
     gui::TFrmMain& window() { return program->window(); }
     QAction* action(gui::MenuCommand c) { return window().Action(c); }
     QString statusText(int panel) {
-        return window().findChild<QWidget*>(QStringLiteral("StatusPanel%1").arg(panel))
+        return window()
+            .findChild<QWidget*>(QStringLiteral("StatusPanel%1").arg(panel))
             ->findChildren<QLabel*>()
             .at(1)
             ->text();
     }
     int statusGlyph(int panel) {
-        return window().findChild<QWidget*>(QStringLiteral("StatusPanel%1").arg(panel))
+        return window()
+            .findChild<QWidget*>(QStringLiteral("StatusPanel%1").arg(panel))
             ->findChildren<QLabel*>()
             .at(0)
             ->property("glyph")

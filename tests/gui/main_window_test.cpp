@@ -54,9 +54,7 @@ class StallingPop : public QObject {
             QObject::connect(peer, &QTcpSocket::readyRead, this, [this, peer] { Answer(*peer); });
         });
     }
-    std::string postOffice() const {
-        return "127.0.0.1:" + std::to_string(server_.serverPort());
-    }
+    std::string postOffice() const { return "127.0.0.1:" + std::to_string(server_.serverPort()); }
 
   private:
     QTcpServer server_;
@@ -119,20 +117,32 @@ class MainWindowTest : public QObject {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("caption");
         const std::pair<const char*, const char*> cases[] = {
-            {"Alt+A", "Account Data"},      {"F4", "Stop Timer"},
-            {"F5", "Get Mail Now"},         {"F6", "Get Next Account"},
-            {"F7", "Current emailer"},      {"Shift+Del", "Delete Spam"},
-            {"Ctrl+Del", "Toggle Auto-Delete"}, {"Ctrl+B", "Toggle Auto-Bounce"},
-            {"Ctrl+Q", "E&xit"},            {"Ctrl+P", "Toggle Preview"},
+            {"Alt+A", "Account Data"},
+            {"F4", "Stop Timer"},
+            {"F5", "Get Mail Now"},
+            {"F6", "Get Next Account"},
+            {"F7", "Current emailer"},
+            {"Shift+Del", "Delete Spam"},
+            {"Ctrl+Del", "Toggle Auto-Delete"},
+            {"Ctrl+B", "Toggle Auto-Bounce"},
+            {"Ctrl+Q", "E&xit"},
+            {"Ctrl+P", "Toggle Preview"},
             {"Ctrl+M", "Minimize to tray after deletion"},
             {"Ctrl+E", "Empty incremental reference"},
-            {"F1", "&Help Index"},          {"Ctrl+N", "About &Orvel"},
-            {"Alt+M", "Message Center"},    {"Alt+V", "View Message"},
-            {"Alt+L", "List Center"},       {"Alt+O", "Bouncing Center"},
-            {"Alt+F", "Filter Settings"},   {"Alt+S", "Surveillance Level"},
-            {"Alt+T", "Timer"},             {"Alt+R", "Reception/Delivery"},
-            {"Alt+D", "Deletion Manager"},  {"Alt+G", "General Options"},
-            {"Alt+B", "Bouncing Options"},  {"Alt+U", "Orvel Display"},
+            {"F1", "&Help Index"},
+            {"Ctrl+N", "About &Orvel"},
+            {"Alt+M", "Message Center"},
+            {"Alt+V", "View Message"},
+            {"Alt+L", "List Center"},
+            {"Alt+O", "Bouncing Center"},
+            {"Alt+F", "Filter Settings"},
+            {"Alt+S", "Surveillance Level"},
+            {"Alt+T", "Timer"},
+            {"Alt+R", "Reception/Delivery"},
+            {"Alt+D", "Deletion Manager"},
+            {"Alt+G", "General Options"},
+            {"Alt+B", "Bouncing Options"},
+            {"Alt+U", "Orvel Display"},
         };
         for (const auto& [key, caption] : cases) QTest::newRow(key) << key << caption;
     }
@@ -174,8 +184,8 @@ class MainWindowTest : public QObject {
         for (QMenu* menu : menus) {
             QStringList built;
             for (QAction* a : menu->actions()) built << a->text();
-            QCOMPARE(built, (QStringList{"#1 = ann@example.org", "#2 = bob@example.org", "#3 = ",
-                                         "#4 = "}));
+            QCOMPARE(built, (QStringList{"#1 = ann@example.org", "#2 = bob@example.org",
+                                         "#3 = ", "#4 = "}));
         }
         for (QMenu* menu : menus) {
             emit menu->aboutToShow();
@@ -350,7 +360,9 @@ class MainWindowTest : public QObject {
         QTest::newRow("old kernel") << "MemTotal: 1000 kB\nMemFree: 250 kB\n"
                                     << "Available Memory: 1,000 KB"
                                     << "Percentage of memory used: 75 %";
-        QTest::newRow("unreadable") << "nothing here" << "" << "";
+        QTest::newRow("unreadable") << "nothing here"
+                                    << ""
+                                    << "";
     }
     void aboutBoxMemoryLines() {
         QFETCH(QString, meminfo);

@@ -67,4 +67,31 @@ QIcon AnimationFrame(int frame) {
     return QIcon(Envelope(QColor(0x30, 0x70, 0xc0), QString::fromLatin1(marks[frame % 4]), 32));
 }
 
+QIcon ArrangementIcon(ListsPicture picture) {
+    constexpr int size = 16;
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    const QColor spam(0xd0, 0x40, 0x30);
+    const QColor filtered(0x40, 0xa0, 0x40);
+    const QRect all(1, 1, size - 2, size - 2);
+    switch (picture) {
+        case ListsPicture::OnlySpam:
+            p.fillRect(all, spam);
+            break;
+        case ListsPicture::OnlyFiltered:
+            p.fillRect(all, filtered);
+            break;
+        case ListsPicture::Stacked:
+            p.fillRect(QRect(1, 1, size - 2, size / 2 - 1), spam);
+            p.fillRect(QRect(1, size / 2 + 1, size - 2, size / 2 - 2), filtered);
+            break;
+        case ListsPicture::SideBySide:
+            p.fillRect(QRect(1, 1, size / 2 - 1, size - 2), spam);
+            p.fillRect(QRect(size / 2 + 1, 1, size / 2 - 2, size - 2), filtered);
+            break;
+    }
+    return QIcon(pixmap);
+}
+
 }  // namespace orvel::gui

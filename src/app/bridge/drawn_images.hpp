@@ -16,4 +16,9 @@ QPixmap SmallImage(int index, int size = 16);
 QIcon AnimationFrame(int frame);
 inline constexpr int kAnimationFrames = 4;
 
+// The two message lists as an arrangement button shows them: red the spam
+// list, green the filtered list.
+enum class ListsPicture { OnlySpam, Stacked, SideBySide, OnlyFiltered };
+QIcon ArrangementIcon(ListsPicture picture);
+
 }  // namespace orvel::gui

@@ -15,14 +15,14 @@ QtTrayView::QtTrayView(QWidget& window, QMenu* menu, bool trayAvailable) : windo
     if (trayAvailable) {
         icon_ = std::make_unique<QSystemTrayIcon>();
         icon_->setContextMenu(menu);
-        connect(icon_.get(), &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) {
-                    if (reason == QSystemTrayIcon::Trigger ||
-                        reason == QSystemTrayIcon::DoubleClick) {
-                        Restore();
-                        emit restored();
-                    }
-                });
+        connect(
+            icon_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+                    Restore();
+                    emit restored();
+                }
+            });
     }
     connect(&animation_, &QTimer::timeout, this, [this] {
         frame_ = (frame_ + 1) % kAnimationFrames;

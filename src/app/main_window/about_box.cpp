@@ -65,8 +65,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     layout->addWidget(title);
     QFile file(QStringLiteral("/proc/meminfo"));
     const QByteArray meminfo = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    const MemoryLines memory = MemoryLinesOf(std::string_view(meminfo.constData(),
-                                                              static_cast<std::size_t>(meminfo.size())));
+    const MemoryLines memory = MemoryLinesOf(
+        std::string_view(meminfo.constData(), static_cast<std::size_t>(meminfo.size())));
     for (const QString& line : {memory.available, memory.used}) {
         auto* label = new QLabel(line, this);
         label->setTextFormat(Qt::PlainText);
@@ -74,9 +74,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     }
     auto* credits = new QPlainTextEdit(this);
     credits->setReadOnly(true);
-    credits->setPlainText(QStringLiteral(
-        "Orvel Guard\n  A spam filter for POP3 mailboxes.\n\nMade with\n  Qt, OpenSSL, "
-        "SQLite\n\nOn the web\n  ") + QString::fromLatin1(kMakerWebPage));
+    credits->setPlainText(
+        QStringLiteral(
+            "Orvel Guard\n  A spam filter for POP3 mailboxes.\n\nMade with\n  Qt, OpenSSL, "
+            "SQLite\n\nOn the web\n  ") +
+        QString::fromLatin1(kMakerWebPage));
     layout->addWidget(credits);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -6,7 +6,7 @@ namespace orvel::gui {
 // (Alt+F filters, Alt+D deletion, Alt+O the Bouncing Center ...) win, so the
 // menus that would take the same letters underline another one.
 const MainMenuTitles& MenuTitles() {
-    static const MainMenuTitles titles{"F&ile",     "Vie&w",     "O&perations", "Setti&ngs",
+    static const MainMenuTitles titles{"F&ile",     "Vie&w",    "O&perations", "Setti&ngs",
                                        "Deliver&y", "M&essage", "&Help"};
     return titles;
 }

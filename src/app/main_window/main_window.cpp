@@ -73,8 +73,8 @@ TFrmMain::TFrmMain(Session* session, bool trayAvailable, QWidget* parent)
     checkTimer_.setInterval(kPollMs);
     connect(&checkTimer_, &QTimer::timeout, this, [this] {
         // The timer's check waits quietly for a run to end.
-        if (!cycle_ || runDepth_ > 0 || Allowed(Command::GetMail, cycle_->runMarks()) !=
-                                            Permission::Yes)
+        if (!cycle_ || runDepth_ > 0 ||
+            Allowed(Command::GetMail, cycle_->runMarks()) != Permission::Yes)
             return;
         RunCycleCommand(Command::GetMail, [this] { cycle_->PollTimer(); });
     });
@@ -162,8 +162,8 @@ void TFrmMain::Trigger(MenuCommand command) {
             return;
         case MenuCommand::ButtonBar: {
             const bool show = toolBar1_->isHidden();
-            for (QToolBar* bar : {toolBar1_, msgViewerBar_, viewerMarkersBar_, toolBar3_,
-                                  delBounceBar_})
+            for (QToolBar* bar :
+                 {toolBar1_, msgViewerBar_, viewerMarkersBar_, toolBar3_, delBounceBar_})
                 bar->setVisible(show && (bar == toolBar1_ || bar->property("pageShows").toBool()));
             if (session_) config::SetOptionFlag(session_->options(), "Button Bar Visible", show);
             return;
@@ -208,7 +208,8 @@ void TFrmMain::Trigger(MenuCommand command) {
 void TFrmMain::ToggleOption(const char* valueName) {
     if (!session_ || !GateAllows(Command::ChangeOptions)) return;
     config::Options& options = session_->options();
-    config::SetOptionFlag(options, valueName, !config::OptionFlag(options, valueName).value_or(false));
+    config::SetOptionFlag(options, valueName,
+                          !config::OptionFlag(options, valueName).value_or(false));
     OptionChanged();
 }
 
@@ -316,10 +317,9 @@ void TFrmMain::BuildAccountMenu(QMenu* menu) {
     if (!session_) return;
     const std::vector<config::Account>& accounts = session_->accounts().accounts;
     for (std::size_t i = 0; i < accounts.size(); ++i) {
-        QAction* a = menu->addAction(Q(AccountMenuCaption(accounts[i].number > 0
-                                                              ? accounts[i].number
-                                                              : static_cast<int>(i + 1),
-                                                          accounts[i].full_address, true)));
+        QAction* a = menu->addAction(Q(AccountMenuCaption(
+            accounts[i].number > 0 ? accounts[i].number : static_cast<int>(i + 1),
+            accounts[i].full_address, true)));
         a->setCheckable(true);
         const int tab = static_cast<int>(i);
         connect(a, &QAction::triggered, this, [this, tab] {
@@ -428,16 +428,17 @@ void TFrmMain::BuildLeftPanel() {
     auto* arrange = new QToolBar(leftPanel_);
     struct Button {
         Arrangement arrangement;
+        ListsPicture picture;
         const char* tip;
     };
     static const Button buttons[] = {
-        {Arrangement::OnlySpam, "Only \"Unauthorized Mail (Spam)\""},
-        {Arrangement::Stacked, "One above the other"},
-        {Arrangement::SideBySide, "Side by side"},
-        {Arrangement::OnlyFiltered, "Only \"Filtered Mail\""}};
+        {Arrangement::OnlySpam, ListsPicture::OnlySpam, "Only \"Unauthorized Mail (Spam)\""},
+        {Arrangement::Stacked, ListsPicture::Stacked, "One above the other"},
+        {Arrangement::SideBySide, ListsPicture::SideBySide, "Side by side"},
+        {Arrangement::OnlyFiltered, ListsPicture::OnlyFiltered, "Only \"Filtered Mail\""}};
     auto* group = new QActionGroup(arrange);
     for (const Button& b : buttons) {
-        QAction* a = arrange->addAction(Q(ArrangementButton(b.arrangement)));
+        QAction* a = arrange->addAction(ArrangementIcon(b.picture), QString::fromLatin1(b.tip));
         a->setObjectName(Q(ArrangementButton(b.arrangement)));
         a->setToolTip(QString::fromLatin1(b.tip));
         a->setCheckable(true);
@@ -459,8 +460,7 @@ void TFrmMain::BuildLeftPanel() {
     sideBar_->setHeaderHidden(true);
     for (const SideBarSection& section : SideBarSections()) {
         auto* top = new QTreeWidgetItem(sideBar_, QStringList{Q(section.caption)});
-        for (std::string_view item : section.items)
-            new QTreeWidgetItem(top, QStringList{Q(item)});
+        for (std::string_view item : section.items) new QTreeWidgetItem(top, QStringList{Q(item)});
     }
     sideBar_->expandAll();
     connect(sideBar_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
@@ -488,10 +488,9 @@ void TFrmMain::BuildStatusBar() {
         int width;
         const char* hint;
     };
-    static const Panel panels[3] = {
-        {111, ""},
-        {330, "[C] = Complete delivery, [I] = Incremental"},
-        {50, "Icon presence = Minimize to system tray [CTRL+M]"}};
+    static const Panel panels[3] = {{111, ""},
+                                    {330, "[C] = Complete delivery, [I] = Incremental"},
+                                    {50, "Icon presence = Minimize to system tray [CTRL+M]"}};
     for (int i = 0; i < 3; ++i) {
         auto* panel = new QWidget(statusBar());
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
@@ -517,8 +516,7 @@ void TFrmMain::SetGlyph(int panel, int image) {
 // ---------------------------------------------------------------- navigation
 
 void TFrmMain::GoToPage(const QString& caption) {
-    const PageChange change =
-        navigation_->GoToPage(caption.toStdString(), tray_->HiddenInTray());
+    const PageChange change = navigation_->GoToPage(caption.toStdString(), tray_->HiddenInTray());
     if (!change.done) return;
     if (change.followUp == PageFollowUp::WriteUs) {
         services_.OpenUrl(kVendorContact);

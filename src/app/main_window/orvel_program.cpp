@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/bridge/qt_tray_view.hpp"
 #include "app/main_window/about_box.hpp"
 #include "app/main_window/main_window.hpp"
 #include "app/main_window/tip_of_the_day.hpp"
-#include "app/bridge/qt_tray_view.hpp"
 #include "config/option_values.hpp"
 #include "cycle/check_cycle.hpp"
 
@@ -93,8 +93,7 @@ void OrvelProgram::StartUpActions() {
 
 bool OrvelProgram::Running() {
     CheckCycle* cycle = session_.cycle();
-    return (window_ && window_->RunDepth() > 0) ||
-           (cycle && (cycle->busy() || cycle->deleting()));
+    return (window_ && window_->RunDepth() > 0) || (cycle && (cycle->busy() || cycle->deleting()));
 }
 
 void OrvelProgram::Exit1Click() {

@@ -1,9 +1,10 @@
 #include "app/main_window/single_instance.hpp"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <unistd.h>
 
 namespace orvel::gui {
 

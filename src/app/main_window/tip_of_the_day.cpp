@@ -61,7 +61,8 @@ TipOfTheDay::TipOfTheDay(int first, bool showAtStart, QWidget* parent) : QDialog
     showAtStart_->setChecked(showAtStart);
     layout->addWidget(showAtStart_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    QPushButton* next = buttons->addButton(QStringLiteral("&Next Tip"), QDialogButtonBox::ActionRole);
+    QPushButton* next =
+        buttons->addButton(QStringLiteral("&Next Tip"), QDialogButtonBox::ActionRole);
     connect(next, &QPushButton::clicked, this, &TipOfTheDay::NextTip);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
