@@ -7,29 +7,22 @@ namespace orvel::gui {
 namespace {
 
 struct Look {
+    int index;
     QColor fill;
-    QString mark;
+    const char* mark;
+};
+
+const Look kLooks[] = {
+    {10, QColor(0x60, 0x90, 0x60), ""},  {11, QColor(0xd0, 0x40, 0x30), "!"},
+    {13, QColor(0x30, 0x70, 0xc0), "~"}, {14, QColor(0x90, 0x90, 0x90), "||"},
+    {15, QColor(0x50, 0x50, 0xa0), "v"}, {16, QColor(0x30, 0x90, 0x90), "I"},
+    {17, QColor(0x90, 0x60, 0x30), "C"},
 };
 
 Look LookOf(int index) {
-    switch (index) {
-        case 10:
-            return {QColor(0x60, 0x90, 0x60), QString()};
-        case 11:
-            return {QColor(0xd0, 0x40, 0x30), QStringLiteral("!")};
-        case 13:
-            return {QColor(0x30, 0x70, 0xc0), QStringLiteral("~")};
-        case 14:
-            return {QColor(0x90, 0x90, 0x90), QStringLiteral("||")};
-        case 15:
-            return {QColor(0x50, 0x50, 0xa0), QStringLiteral("v")};
-        case 16:
-            return {QColor(0x30, 0x90, 0x90), QStringLiteral("I")};
-        case 17:
-            return {QColor(0x90, 0x60, 0x30), QStringLiteral("C")};
-        default:
-            return {QColor(0x40, 0x60, 0x90), QString()};
-    }
+    for (const Look& look : kLooks)
+        if (look.index == index) return look;
+    return {index, QColor(0x40, 0x60, 0x90), ""};
 }
 
 // An envelope in the image's colour, with its mark in the middle.
@@ -59,7 +52,7 @@ QPixmap Envelope(const QColor& fill, const QString& mark, int size) {
 
 QPixmap SmallImage(int index, int size) {
     const Look look = LookOf(index);
-    return Envelope(look.fill, look.mark, size);
+    return Envelope(look.fill, QString::fromLatin1(look.mark), size);
 }
 
 QIcon AnimationFrame(int frame) {

@@ -42,6 +42,15 @@ constexpr int kPollMs = 500;  // how often the check timer is asked whether it i
 constexpr const char* kVendorContact = "mailto:orvel@brennix.example";
 constexpr const char* kHomePage = "https://brennix.example/orvel/";
 
+// The items that flip one option, by its stored value name.
+constexpr std::pair<MenuCommand, const char*> kOptionToggles[] = {
+    {MenuCommand::ToggleAutoDelete, "Automatic deletion"},
+    {MenuCommand::ToggleAutoBounce, "Bounce All Deleted"},
+    {MenuCommand::MinimizeAfterDeletion, "Minimize to system tray"},
+    {MenuCommand::TogglePreview, "Preview Pane Visible"},
+    {MenuCommand::DisplayHelpPanel, "White Help Visible"},
+};
+
 // "Delete Spam ", "Stop Timer ": the tray's items carry a trailing blank.
 struct TrayItem {
     const char* caption;
@@ -123,6 +132,8 @@ void TFrmMain::RunCycleCommand(Command command, const std::function<void()>& run
 }
 
 void TFrmMain::Trigger(MenuCommand command) {
+    for (const auto& [toggle, valueName] : kOptionToggles)
+        if (toggle == command) return ToggleOption(valueName);
     switch (command) {
         case MenuCommand::AccountData:
             if (GateAllows(Command::GoToPage)) GoToPage(Q(PageCaption(Page::AccountData)));
@@ -142,15 +153,6 @@ void TFrmMain::Trigger(MenuCommand command) {
         case MenuCommand::CurrentEmailer:
             if (GateAllows(Command::StartEmailClient)) services_.StartEmailClient();
             return;
-        case MenuCommand::ToggleAutoDelete:
-            ToggleOption("Automatic deletion");
-            return;
-        case MenuCommand::ToggleAutoBounce:
-            ToggleOption("Bounce All Deleted");
-            return;
-        case MenuCommand::MinimizeAfterDeletion:
-            ToggleOption("Minimize to system tray");
-            return;
         case MenuCommand::Exit:
             emit exitRequested();
             return;
@@ -168,12 +170,6 @@ void TFrmMain::Trigger(MenuCommand command) {
             if (session_) config::SetOptionFlag(session_->options(), "Button Bar Visible", show);
             return;
         }
-        case MenuCommand::TogglePreview:
-            ToggleOption("Preview Pane Visible");
-            return;
-        case MenuCommand::DisplayHelpPanel:
-            ToggleOption("White Help Visible");
-            return;
         case MenuCommand::Incremental:
             if (cycle_ && GateAllows(Command::ChangeOptions)) cycle_->Incremental1Click();
             return;
@@ -194,6 +190,12 @@ void TFrmMain::Trigger(MenuCommand command) {
         case MenuCommand::About:
             emit aboutRequested();
             return;
+        case MenuCommand::ToggleAutoDelete:
+        case MenuCommand::ToggleAutoBounce:
+        case MenuCommand::MinimizeAfterDeletion:
+        case MenuCommand::TogglePreview:
+        case MenuCommand::DisplayHelpPanel:
+            return;  // kOptionToggles
         case MenuCommand::Profiles:
         case MenuCommand::UseProfile:
         case MenuCommand::SetupWizard:
@@ -270,31 +272,24 @@ void TFrmMain::BuildMenus() {
         if (item.command == MenuCommand::GetAccount) accountSubmenu_ = sub;
     }
 
-    auto overridden = [](const MenuItem& item) {
-        for (const ShortcutOverride& o : ShortcutOverrides())
-            if (o.caption == item.caption) return Q(o.shortcut);
-        return Q(item.shortcut);
+    // "&Operations" and "Sett&ings": built from the pages, each item a way to a page.
+    using Choose = PageChange (NavigationModel::*)(std::size_t, bool);
+    auto fill = [this](QMenu* menu, const std::vector<MenuItem>& items, Choose choose) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            QString key = Q(items[i].shortcut);
+            for (const ShortcutOverride& o : ShortcutOverrides())
+                if (o.caption == items[i].caption) key = Q(o.shortcut);
+            QAction* a = menu->addAction(Q(items[i].caption));
+            a->setShortcut(QKeySequence(key));
+            a->setShortcutContext(Qt::ApplicationShortcut);
+            connect(a, &QAction::triggered, this, [this, i, choose] {
+                if (GateAllows(Command::GoToPage))
+                    ApplyPageChange((navigation_.get()->*choose)(i, tray_->HiddenInTray()));
+            });
+        }
     };
-    const std::vector<MenuItem> operations = OperationsMenu();
-    for (std::size_t i = 0; i < operations.size(); ++i) {
-        QAction* a = menus[t.operations]->addAction(Q(operations[i].caption));
-        a->setShortcut(QKeySequence(overridden(operations[i])));
-        a->setShortcutContext(Qt::ApplicationShortcut);
-        connect(a, &QAction::triggered, this, [this, i] {
-            if (GateAllows(Command::GoToPage))
-                ApplyPageChange(navigation_->ChooseOperation(i, tray_->HiddenInTray()));
-        });
-    }
-    const std::vector<MenuItem> settings = SettingsMenu();
-    for (std::size_t i = 0; i < settings.size(); ++i) {
-        QAction* a = menus[t.settings]->addAction(Q(settings[i].caption));
-        a->setShortcut(QKeySequence(overridden(settings[i])));
-        a->setShortcutContext(Qt::ApplicationShortcut);
-        connect(a, &QAction::triggered, this, [this, i] {
-            if (GateAllows(Command::GoToPage))
-                ApplyPageChange(navigation_->ChooseSettings(i, tray_->HiddenInTray()));
-        });
-    }
+    fill(menus[t.operations], OperationsMenu(), &NavigationModel::ChooseOperation);
+    fill(menus[t.settings], SettingsMenu(), &NavigationModel::ChooseSettings);
 
     // Opening "Vie&w" ticks what shows.
     connect(menus[t.view], &QMenu::aboutToShow, this, [this] {
