@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QToolBar>
 #include <QtTest/QtTest>
 #include <map>
 #include <set>
@@ -259,6 +260,15 @@ class MainWindowTest : public QObject {
             QCOMPARE(rig.window().Pages()->currentIndex(), static_cast<int>(i));
             QCOMPARE(rig.window().findChild<QLabel*>("SectionHeader")->text(),
                      QString::fromUtf8(PageCaption(page).data()));
+            // The page's own bars show, and only on their page.
+            const Toolbars bars = ToolbarsFor(page, false);
+            const std::pair<const char*, bool> shown[] = {{"TLBRMsgviewer", bars.msgViewer},
+                                                          {"tlbrviewdelbnc", bars.viewerMarkers},
+                                                          {"ToolBar3", bars.toolBar3},
+                                                          {"TBDelBounce", bars.delBounce},
+                                                          {"ToolBar1", true}};
+            for (const auto& [name, visible] : shown)
+                QCOMPARE(!rig.window().findChild<QToolBar*>(name)->isHidden(), visible);
         }
         // "Write us!" writes to us and leaves the page as it is.
         rig.window().GoToPage(kWriteUs);
