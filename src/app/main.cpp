@@ -1,13 +1,27 @@
 // orvel: the main program of Orvel Guard.
+#include <QCoreApplication>
 #include <memory>
 
 #include "app/main_window/main_window.hpp"
 #include "app/main_window/orvel_program.hpp"
+#include "app/main_window/single_instance.hpp"
+#include "app/main_window/splash_window.hpp"
 
 int main(int argc, char** argv) {
+    std::unique_ptr<orvel::gui::SingleInstance> guard;
     std::unique_ptr<orvel::gui::OrvelProgram> program;
-    return orvel::gui::RunWindowProgram(argc, argv, orvel::gui::OrvelIdentity(), [&program] {
-        program = std::make_unique<orvel::gui::OrvelProgram>();
-        return program->MakeMainWindow();
-    });
+    return orvel::gui::RunWindowProgram(
+        argc, argv, orvel::gui::OrvelIdentity(), [&]() -> std::unique_ptr<QWidget> {
+            guard = std::make_unique<orvel::gui::SingleInstance>();
+            // Another orvel of this user came forward: this one shows nothing.
+            if (guard->RaiseRunningInstance()) return nullptr;
+            guard->Listen();
+            orvel::gui::SplashWindow splash;
+            splash.show();
+            QCoreApplication::processEvents();
+            program = std::make_unique<orvel::gui::OrvelProgram>();
+            QObject::connect(guard.get(), &orvel::gui::SingleInstance::raiseRequested,
+                             program.get(), &orvel::gui::OrvelProgram::RaiseWindow);
+            return program->MakeMainWindow();
+        });
 }

@@ -106,6 +106,11 @@ void CheckCycle::TrackBar1Change(int minutes) {
 
 void CheckCycle::SetTimerEnabled(bool on) { cx_.timer.SetEnabled(on); }
 
+bool CheckCycle::ToggleTimerPause() {
+    cx_.timer.SetPaused(!cx_.timer.paused());
+    return cx_.timer.paused();
+}
+
 void CheckCycle::SetTimerInterval(int64_t ms) { cx_.timer.SetInterval(ms); }
 
 void CheckCycle::StartTimerAtStartUp() {

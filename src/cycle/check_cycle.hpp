@@ -84,6 +84,10 @@ class CheckCycle {
     // "Time between checks" changed: the interval follows it.
     void TrackBar1Change(int minutes);
     void SetTimerEnabled(bool on);
+    // "Stop Timer": pauses or resumes the timer; the end of a check, a
+    // deletion or "Clear MQE" leave a pause as it is. Returns the new state.
+    bool ToggleTimerPause();
+    bool timerPaused() const { return cx_.timer.paused(); }
     void SetTimerInterval(int64_t ms);
     // Runs Timer1Timer when the timer is due; true when it ran.
     bool PollTimer();

@@ -14,8 +14,13 @@ void CheckTimer::SetInterval(int64_t ms) {
     if (enabled_) Restart();
 }
 
+void CheckTimer::SetPaused(bool on) {
+    if (!on && paused_ && enabled_) Restart();
+    paused_ = on;
+}
+
 bool CheckTimer::Fire() {
-    if (!enabled_ || clock_.Now() < due_) return false;
+    if (!running() || clock_.Now() < due_) return false;
     Restart();
     return true;
 }

@@ -37,6 +37,8 @@ int RunWindowProgram(int argc, char** argv, const ProgramIdentity& identity,
     QApplication app(argc, argv);
     ConfigureApplication(app, identity);
     const std::unique_ptr<QWidget> window = makeWindow();
+    // No window: the program had nothing to show (another instance runs).
+    if (!window) return 0;
     window->show();
     return QApplication::exec();
 }

@@ -34,7 +34,8 @@ void ConfigureApplication(QApplication& app, const ProgramIdentity& identity);
 
 // The whole of a program's main(): checks for a display, sets up the
 // application, shows the window `makeWindow` builds and runs the event loop.
-// Returns the exit status (1 without a display).
+// Returns the exit status (1 without a display, 0 when `makeWindow` gives
+// no window).
 int RunWindowProgram(int argc, char** argv, const ProgramIdentity& identity,
                      const std::function<std::unique_ptr<QWidget>()>& makeWindow);
 

@@ -385,6 +385,29 @@ TEST(CheckCycle, TimerFiresFromTheClock) {
     EXPECT_FALSE(rig->PollTimer());
 }
 
+// "Stop Timer" holds through everything that enables the timer on its own:
+// a check (by hand or from the timer), a deletion and "Clear MQE".
+TEST(CheckCycle, PausedTimerStaysPausedUntilResumed) {
+    CycleRig rig(Boxes{{"[10] a"}});
+    rig->TrackBar1Change(1);
+    rig->SetTimerEnabled(true);
+    EXPECT_TRUE(rig->ToggleTimerPause());
+    rig->RetrieveMail();
+    rig->btndeleteClick();
+    rig->tlbtnClearMQEClick();
+    rig->StartTimerAtStartUp();
+    EXPECT_TRUE(rig->timerPaused());
+    EXPECT_FALSE(rig->timer().running());
+    rig.clock.Advance(std::chrono::minutes(10));
+    EXPECT_FALSE(rig->PollTimer());
+
+    // Resuming starts a full interval.
+    EXPECT_FALSE(rig->ToggleTimerPause());
+    EXPECT_FALSE(rig->PollTimer());
+    rig.clock.Advance(std::chrono::minutes(1));
+    EXPECT_TRUE(rig->PollTimer());
+}
+
 TEST(CheckCycle, StartUpIntervalIsOneSecondOnlyWhenAskedAndLastsOneCheck) {
     for (bool immediately : {false, true}) {
         CycleRig rig(Boxes{{"[10] a"}});
