@@ -453,6 +453,24 @@ TEST(ProfileMenu, FirstNineProfilesOfTheFileMenuGetShortcutsAndTheBoxIsChecked) 
     }
 }
 
+// The account page's "included" tick: a tick of the profile entry where the
+// check list shows the account (the profile is written at once), else the
+// account's own flag.
+TEST_F(FormTest, IncludingAnAccountTicksItsProfileEntryWhereThereIsOne) {
+    book.profile_box = "Evening";
+    book.InterpretProfileSeq("10");
+    EXPECT_TRUE(book.SetIncluded(2, true, f.store.get()));
+    EXPECT_TRUE(book.profile_checks[1].ticked);
+    EXPECT_TRUE(book.accounts[1].included);
+    EXPECT_EQ(f.store->ReadString(f.Key(kProfilesKey), "Evening"), "11");
+    // Account 3 is beyond the list: only its flag changes.
+    EXPECT_TRUE(book.SetIncluded(3, false, f.store.get()));
+    EXPECT_FALSE(book.accounts[2].included);
+    EXPECT_EQ(book.profile_checks.size(), 2u);
+    EXPECT_EQ(f.store->ReadString(f.Key(kProfilesKey), "Evening"), "11");
+    EXPECT_FALSE(book.SetIncluded(40, true, f.store.get()));
+}
+
 TEST_F(FormTest, SaveCurrentAccountStoresTheFormAndRelabelsTheProfileList) {
     book.InterpretProfileSeq("101");
     book.ShowAccount(1, f.prompt);
