@@ -55,6 +55,10 @@ AccountTestResult TestAccount(const AccountFields& account, const AccountTestSet
     return r;
 }
 
+std::string AccountTestRunningText(const AccountFields& account) {
+    return "Testing " + account.user + " at " + account.postOffice + " ...";
+}
+
 std::string AccountTestReport(int number, const AccountFields& account,
                               const AccountTestResult& result) {
     const std::string slot = "account #" + std::to_string(number);

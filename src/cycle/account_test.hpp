@@ -43,6 +43,8 @@ struct AccountTestSettings {
 
 AccountTestResult TestAccount(const AccountFields& account, const AccountTestSettings& settings);
 
+// What the user reads while the test runs.
+std::string AccountTestRunningText(const AccountFields& account);
 // The result in words for the user, naming the account as slot `number`:
 // "account #1 (user at host): 3 message(s) waiting; connection encrypted
 // (TLS)", or why it failed. Never the password.

@@ -340,7 +340,7 @@ void AccountPage::TestAccount() {
     const int number = book_.shown_tab + 1;
     const AccountFields fields = AccountBookPort(book_, prompt_).Shown();
     testAccount_->setEnabled(false);
-    testResult_->setText("Testing " + Q(fields.user) + " at " + Q(fields.postOffice) + " ...");
+    testResult_->setText(Q(AccountTestRunningText(fields)));
     QPointer<AccountPage> alive(this);
     QtEventPump pump;  // the window stays alive while the server is asked
     const AccountTestResult result = orvel::TestAccount(
