@@ -26,12 +26,11 @@
 #include "config/check_list.hpp"
 #include "config/keyring.hpp"
 #include "config/store_layout.hpp"
-#include "cycle/tav_pop_port.hpp"
-#include "platform/event_pump.hpp"
+#include "cycle/account_book_port.hpp"
+#include "cycle/account_test.hpp"
 #include "platform/scripted_prompt.hpp"
 #include "pop3/pop3_text.hpp"
 #include "pop3/pop_security.hpp"
-#include "pop3/tav_pop.hpp"
 #include "store/settings_store.hpp"
 
 namespace orvel::cli {
@@ -416,46 +415,16 @@ int Test(const std::vector<std::string>& a) {
     if (const std::string p = SlotArgument(a, true, n); !p.empty()) return Usage(p);
     Loaded l;
     if (!Load(l, true)) return 1;
+    const AccountFields fields = AccountBookPort(l.book, l.prompt).Stored(n - 1);
     const Account* acc = l.book.FindAccount(n);
-    if (!acc || acc->post_office.empty() || acc->user.empty())
-        return Fail("account #" + std::to_string(n) + " has no server or user");
-    if (acc->password_unreadable)
+    if (acc && !acc->post_office.empty() && !acc->user.empty() && acc->password_unreadable)
         return Fail("the password of account #" + std::to_string(n) +
                     " is in the keyring, which cannot give it: " +
                     (l.vault ? l.vault->LastError() : l.noVault));
-    if (acc->password.empty()) return Fail("account #" + std::to_string(n) + " has no password");
-
-    NullEventPump pump;
-    TTavPOP client(&pump, &l.prompt);
-    TavPopPort pop(client);
-    std::string error;
-    pop.onError = [&error](int, const std::string& msg) {
-        if (error.empty()) error = msg;
-    };
-    pop.SetServer(acc->post_office, acc->user, acc->password, acc->security);
-    const std::string where = acc->user + " at " + acc->post_office;
-    const auto why = [&] {
-        if (!error.empty()) return error;
-        if (!client.SocketErrorText().empty()) return client.SocketErrorText();
-        return client.ReplyText().empty() ? std::string("no reason given") : client.ReplyText();
-    };
-    if (!pop.Connect()) return Fail("cannot connect to " + acc->post_office + ": " + why());
-    if (!pop.Login()) {
-        pop.Disconnect();
-        return Fail("login of " + where + " refused: " + why());
-    }
-    pop.ReadStat();
-    // A refused LAST after STAT is no error; a failed STAT closes the connection.
-    if (!pop.Connected()) {
-        pop.Disconnect();
-        return Fail("STAT failed for " + where + ": " + why());
-    }
-    const int count = pop.MsgCount();
-    const bool secure = client.Secure();
-    pop.Disconnect();
-    std::cout << "account #" << n << " (" << where << "): " << count
-              << " message(s) waiting; connection "
-              << (secure ? "encrypted (TLS)" : "NOT encrypted (plain text)") << "\n";
+    const AccountTestResult r = TestAccount(fields, {.prompt = &l.prompt});
+    const std::string report = AccountTestReport(n, fields, r);
+    if (!r.Passed()) return Fail(report);
+    std::cout << report << "\n";
     return 0;
 }
 

@@ -52,6 +52,7 @@ void AccountBook::FormIntoAccount(int tab) {
     a->password = form.password;
     a->emailer = form.emailer;
     a->email_called = form.call_client ? "-1" : "0";
+    a->security = form.security;
     Changed(AccountsPart::Table);
 }
 
@@ -63,11 +64,21 @@ void AccountBook::RelabelProfileChecks() {
     Changed(AccountsPart::Profiles);
 }
 
-void AccountBook::ShowAccount(int tab, Prompt& prompt) {
-    if (edited && prompt.AskYesNo(kSaveEditedQuestion)) {
+bool AccountBook::OfferToKeepEdits(Prompt& prompt) {
+    if (!edited) return false;
+    // Unattended, keeping is the answer that loses nothing.
+    const bool keep = prompt.AskYesNo(kSaveEditedQuestion, {}, Answer::Yes);
+    if (keep) {
         FormIntoAccount(shown_tab);
         RelabelProfileChecks();
     }
+    edited = false;
+    Changed(AccountsPart::Form);
+    return keep;
+}
+
+void AccountBook::ShowAccount(int tab, Prompt& prompt) {
+    OfferToKeepEdits(prompt);
     edited = false;
     shown_tab = tab;
     const Account* a = FindAccount(tab + 1);
@@ -84,6 +95,14 @@ void AccountBook::ShowAccount(int tab, Prompt& prompt) {
     form.password = a->password;
     form.emailer = a->emailer;
     form.call_client = a->CallClient();
+    form.security = a->security;
+    Changed(AccountsPart::Form);
+}
+
+void AccountBook::EditForm(const AccountForm& changed) {
+    if (changed == form) return;
+    form = changed;
+    edited = true;
     Changed(AccountsPart::Form);
 }
 

@@ -65,6 +65,9 @@ struct AccountForm {
     std::string password;
     std::string emailer;  // the e-mail client box text
     bool call_client = false;
+    std::string security;  // the shown account's "Connection Security"
+
+    bool operator==(const AccountForm&) const = default;
 };
 
 // One entry of the profile check list.
@@ -78,6 +81,23 @@ inline constexpr const char* kNewProfileCaption = "Orvel - New Profile";
 inline constexpr const char* kNewProfilePrompt = "Please enter profile name";
 inline constexpr const char* kProfileExistsMessage =
     "Profile already exists. Please choose a new name!";
+
+// The connection security choices of the account form, in the order shown:
+// the caption and the stored text.
+struct SecurityChoice {
+    const char* caption;
+    const char* stored;
+};
+inline constexpr SecurityChoice kSecurityChoices[] = {
+    {"Automatic", ""},
+    {"TLS from the start (port 995)", "TLS"},
+    {"STARTTLS", "STARTTLS"},
+    {"None", "None"},
+};
+// Asked before "None" is chosen: it is the one choice that lets the password out in clear.
+inline constexpr const char* kNoSecurityWarning =
+    "Without encryption the password and every message travel as plain text, "
+    "readable by anyone on the way to the server. Use no encryption for this account?";
 
 // What of the account book changed.
 enum class AccountsPart {
@@ -134,8 +154,25 @@ class AccountBook {
     void ShowAccount(int tab, Prompt& prompt);
     // "Save Current Account Data Now!": the form into the account of `tab`.
     void SaveShownAccount(int tab);
-    // The user pressed a mouse button on a field of the form.
+    // The user changed the form: typed or pasted into a field, ticked the
+    // box, chose a client or a connection security. The form takes
+    // `changed` and is marked edited, whatever way the edit came; nothing
+    // but a tab change, a save or a discarded question clears the mark, so
+    // an account typed in is never dropped unasked. No mark when nothing
+    // changed (a window refreshing its fields is no edit).
+    void EditForm(const AccountForm& changed);
+    // Marks the form edited without a change of its text.
     void MarkEdited();
+    // When the form is edited, asks whether to keep the edits and, on Yes,
+    // stores them into the account shown. The edited mark is cleared
+    // either way. True when the edits were kept.
+    bool OfferToKeepEdits(Prompt& prompt);
+
+    // Includes the account of slot `number` in checks of selected accounts,
+    // or leaves it out. Where the profile check list shows the account, this
+    // is a tick of its entry (the profile is written to `store` at once).
+    // False when the table has no such slot.
+    bool SetIncluded(int number, bool included, store::SettingsStore* store);
 
     // Puts `account` into the slot of its number: a new account, or any of
     // its fields changed (its included flag among them). False when the
@@ -171,6 +208,17 @@ class AccountBook {
     void RelabelProfileChecks();
     bool FirstProfileSelected() const;
 };
+
+// One item of a "Use Profile" menu.
+struct ProfileMenuItem {
+    std::string caption;   // the profile's name
+    std::string shortcut;  // "Ctrl+F1" to "Ctrl+F9" for the first nine of "&File", else empty
+    bool checked = false;  // the profile named by the profile box
+};
+enum class ProfileMenuPlace { FileMenu, TrayMenu };
+// The items of "Use Profile..." ("&File") or "Use Profile" (tray menu), in
+// profile list order.
+std::vector<ProfileMenuItem> ProfileMenu(const AccountBook& book, ProfileMenuPlace place);
 
 // Gives the store the content the programs expect before the first start:
 // the 25 slot keys with their seven values, and the "Profiles" key. Only

@@ -14,10 +14,7 @@ bool AccountBookPort::Included(int i) const {
 
 AccountFields AccountBookPort::Shown() const {
     const config::AccountForm& f = book_.form;
-    // The connection security is not a form field: it is the shown account's.
-    const config::Account* shown = book_.FindAccount(book_.shown_tab + 1);
-    return {f.full_address, f.post_office, f.user, f.password,
-            shown ? shown->security : std::string()};
+    return {f.full_address, f.post_office, f.user, f.password, f.security};
 }
 
 std::string AccountBookPort::ProfileName() const {

@@ -381,6 +381,96 @@ TEST_F(FormTest, EditedFormIsOfferedForSavingOnTabChange) {
     EXPECT_EQ(f.prompt.shown.size(), before);
 }
 
+// Whatever way the user changes the form marks it edited, so a tab change
+// offers to keep it; only a tab change, a save or the question clears the
+// mark, and a refresh that changes nothing does not set it.
+TEST_F(FormTest, EveryEditOfTheUserMarksTheFormEdited) {
+    struct Case {
+        const char* what;
+        std::function<void(AccountForm&)> edit;
+        bool edited;
+    };
+    const Case cases[] = {
+        {"typing into the address", [](AccountForm& f) { f.full_address += "x"; }, true},
+        {"typing into the server", [](AccountForm& f) { f.post_office = "pop.y.org"; }, true},
+        {"typing into the user", [](AccountForm& f) { f.user.clear(); }, true},
+        {"typing the password", [](AccountForm& f) { f.password = "new pw"; }, true},
+        {"choosing a client", [](AccountForm& f) { f.emailer = "Evolution"; }, true},
+        {"unticking call client", [](AccountForm& f) { f.call_client = false; }, true},
+        {"choosing a security", [](AccountForm& f) { f.security = "TLS"; }, true},
+        {"a refresh with the same text", [](AccountForm&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        book.ShowAccount(0, f.prompt);
+        ASSERT_FALSE(book.edited);
+        AccountForm changed = book.form;
+        c.edit(changed);
+        book.EditForm(changed);
+        EXPECT_EQ(book.edited, c.edited);
+        EXPECT_EQ(book.form, changed);
+        // The tab change asks only after an edit and keeps it on Yes.
+        f.prompt.answers = {Answer::Yes};
+        const std::size_t before = f.prompt.shown.size();
+        book.ShowAccount(1, f.prompt);
+        EXPECT_EQ(f.prompt.shown.size(), before + (c.edited ? 1 : 0));
+        EXPECT_FALSE(book.edited);
+        const Account& a = book.accounts[0];
+        EXPECT_EQ(AccountForm({a.full_address, a.post_office, a.user, a.password, a.emailer,
+                               a.CallClient(), a.security}),
+                  changed);
+        f.prompt.answers.clear();
+    }
+    // Saving clears the mark; with nobody to ask, a tab change keeps the edit.
+    book.ShowAccount(3, f.prompt);
+    AccountForm typed = book.form;
+    typed.full_address = "typed@x.org";
+    book.EditForm(typed);
+    book.SaveShownAccount(3);
+    EXPECT_FALSE(book.edited);
+    typed.user = "typed";
+    book.EditForm(typed);
+    book.ShowAccount(4, f.prompt);
+    EXPECT_EQ(book.accounts[3].user, "typed");
+    EXPECT_EQ(book.accounts[3].full_address, "typed@x.org");
+}
+
+TEST(ProfileMenu, FirstNineProfilesOfTheFileMenuGetShortcutsAndTheBoxIsChecked) {
+    AccountBook book;
+    for (int i = 1; i <= 11; ++i) book.profiles.push_back("P" + std::to_string(i));
+    book.profile_box = "P10";
+    const auto file = ProfileMenu(book, ProfileMenuPlace::FileMenu);
+    const auto tray = ProfileMenu(book, ProfileMenuPlace::TrayMenu);
+    ASSERT_EQ(file.size(), 11u);
+    ASSERT_EQ(tray.size(), 11u);
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(file[i].caption, book.profiles[i]);
+        EXPECT_EQ(file[i].shortcut, i < 9 ? "Ctrl+F" + std::to_string(i + 1) : "");
+        EXPECT_EQ(tray[i].shortcut, "");
+        EXPECT_EQ(file[i].checked, i == 9);
+        EXPECT_EQ(tray[i].checked, i == 9);
+    }
+}
+
+// The account page's "included" tick: a tick of the profile entry where the
+// check list shows the account (the profile is written at once), else the
+// account's own flag.
+TEST_F(FormTest, IncludingAnAccountTicksItsProfileEntryWhereThereIsOne) {
+    book.profile_box = "Evening";
+    book.InterpretProfileSeq("10");
+    EXPECT_TRUE(book.SetIncluded(2, true, f.store.get()));
+    EXPECT_TRUE(book.profile_checks[1].ticked);
+    EXPECT_TRUE(book.accounts[1].included);
+    EXPECT_EQ(f.store->ReadString(f.Key(kProfilesKey), "Evening"), "11");
+    // Account 3 is beyond the list: only its flag changes.
+    EXPECT_TRUE(book.SetIncluded(3, false, f.store.get()));
+    EXPECT_FALSE(book.accounts[2].included);
+    EXPECT_EQ(book.profile_checks.size(), 2u);
+    EXPECT_EQ(f.store->ReadString(f.Key(kProfilesKey), "Evening"), "11");
+    EXPECT_FALSE(book.SetIncluded(40, true, f.store.get()));
+}
+
 TEST_F(FormTest, SaveCurrentAccountStoresTheFormAndRelabelsTheProfileList) {
     book.InterpretProfileSeq("101");
     book.ShowAccount(1, f.prompt);
