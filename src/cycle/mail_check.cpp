@@ -301,8 +301,8 @@ bool MailCheck::VisitRow(std::size_t row) {
     fetching_ = nullptr;
     pop.Disconnect();
 
-    // A cancelled visit keeps the press's text in its row: the mailbox was
-    // not read whole, and the row must not say it was.
+    // A cancelled visit's row says so rather than that the mailbox was
+    // read whole.
     const bool readWhole = !failed && !visitCancelled_;
     if (list.Count() > 0)
         views.viewer.ToFirst();
@@ -315,7 +315,12 @@ bool MailCheck::VisitRow(std::size_t row) {
         cx_.DisplayProgressMessage(
             "[" + Label(account) + "] " + shown.fullAddress + " verified... ",
             ProgressKind::Progress);
-        if (readWhole) SetRowText(row, 1, std::to_string(count) + " msg(s) analyzed!");
+        // The client may report the last message after the press (its
+        // text then lands in the row): the press's text is put back.
+        SetRowText(row, 1,
+                   readWhole                     ? std::to_string(count) + " msg(s) analyzed!"
+                   : delivery.cancelAllEnabled() ? kSkippedText
+                                                 : kAllCancelledText);
     }
     cx_.p.pump.ProcessEvents();
     return true;
