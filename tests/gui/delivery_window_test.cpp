@@ -55,6 +55,22 @@ struct LiveWindow {
             if (n == number && cycle().delivery().queue().Focused() == row) atMessage();
         };
     }
+    // Clicks `button` before the second message of the first account, from
+    // the client's next pump of Qt's events (mid-transfer); `afterwards`
+    // looks at the window right after the click.
+    bool clicked = false;
+    void ClickDuringFetch(QAbstractButton& button, std::function<void()> afterwards) {
+        OnFetch(0, 2, [this, &button, afterwards] {
+            QMetaObject::invokeMethod(
+                &button,
+                [this, &button, afterwards] {
+                    QTest::mouseClick(&button, Qt::LeftButton);
+                    clicked = true;
+                    afterwards();
+                },
+                Qt::QueuedConnection);
+        });
+    }
     // The text the window's queue view shows in a row and column.
     QString Cell(int row, int column) {
         QAbstractItemModel* m = window.LVWaitAccounts().model();
@@ -67,12 +83,6 @@ struct LiveWindow {
         return results;
     }
 };
-
-// Posts a click for the next time the client lets Qt's events run.
-void ClickFromThePump(QAbstractButton& button) {
-    QMetaObject::invokeMethod(
-        &button, [&button] { QTest::mouseClick(&button, Qt::LeftButton); }, Qt::QueuedConnection);
-}
 
 }  // namespace
 }  // namespace orvel
@@ -140,22 +150,14 @@ class DeliveryWindowTest : public QObject {
         };
         for (const auto& c : cases) {
             LiveWindow w({{3, orvel::test::kHam - 3}, {2, orvel::test::kHam - 10}, {1, 0}});
-            bool pressed = false;
-            w.OnFetch(0, 2, [&] {
-                orvel::ClickFromThePump(w.window.btncancelall());
-                QMetaObject::invokeMethod(
-                    &w.window,
-                    [&] {
-                        pressed = true;
-                        QVERIFY(!w.window.btncancelall().isEnabled());
-                        QVERIFY(!w.window.btncancelone().isEnabled());
-                        QCOMPARE(w.Cell(0, 2), QString("All deliveries cancelled"));
-                        c.away(w.window);
-                    },
-                    Qt::QueuedConnection);
+            w.ClickDuringFetch(w.window.btncancelall(), [&] {
+                QVERIFY(!w.window.btncancelall().isEnabled());
+                QVERIFY(!w.window.btncancelone().isEnabled());
+                QCOMPARE(w.Cell(0, 2), QString("All deliveries cancelled"));
+                c.away(w.window);
             });
             w.cycle().RetrieveMail();
-            QVERIFY2(pressed, c.name);
+            QVERIFY2(w.clicked, c.name);
             QVERIFY2(w.Visits() == (std::vector<Result>{Result::Cancelled, Result::NotVisited,
                                                         Result::NotVisited}),
                      c.name);
@@ -171,20 +173,13 @@ class DeliveryWindowTest : public QObject {
 
     void skip_one_skips_just_one_account() {
         LiveWindow w({{3, orvel::test::kHam - 3}, {2, orvel::test::kHam - 10}, {1, 0}});
-        bool pressed = false;
-        w.OnFetch(0, 2, [&] {
-            orvel::ClickFromThePump(w.window.btncancelone());
-            QMetaObject::invokeMethod(
-                &w.window,
-                [&] {
-                    pressed = true;
-                    QVERIFY(!w.window.btncancelone().isEnabled());
-                    QVERIFY(w.window.btncancelall().isEnabled());
-                },
-                Qt::QueuedConnection);
+        w.ClickDuringFetch(w.window.btncancelone(), [&] {
+            QVERIFY(!w.window.btncancelone().isEnabled());
+            QVERIFY(w.window.btncancelall().isEnabled());
+            QCOMPARE(w.Cell(0, 2), QString("Current operation cancelled"));
         });
         w.cycle().RetrieveMail();
-        QVERIFY(pressed);
+        QVERIFY(w.clicked);
         QVERIFY(w.Visits() ==
                 (std::vector<Result>{Result::Cancelled, Result::Checked, Result::Checked}));
         QCOMPARE(w.cycle().center().Count(), std::size_t{1 + 2 + 1});
