@@ -219,9 +219,14 @@ void TFrmWait::DeliveryWindowChanged() {
 }
 
 void TFrmWait::ShowQueueColumns() {
+    // The widths the core asks for, but never narrower than the header's own
+    // text: the first column also holds the row's icon here.
+    QHeaderView& header = *queueView_->header();
     const std::vector<int>& widths = cycle_.delivery().queue().columnWidths;
-    for (std::size_t c = 0; c < widths.size() && c < 3; ++c)
-        queueView_->header()->resizeSection(static_cast<int>(c), widths[c]);
+    for (std::size_t c = 0; c < widths.size() && c < 3; ++c) {
+        const int column = static_cast<int>(c);
+        header.resizeSection(column, std::max(widths[c], header.sectionSizeHint(column)));
+    }
 }
 
 void TFrmWait::FollowFocusedRow(int row) {
