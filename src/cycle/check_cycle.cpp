@@ -61,19 +61,35 @@ void CheckCycle::BtnCancelClick() {
     cx_.p.views.status.ClearStatus();
 }
 
+bool CheckCycle::RunGoesOn() const {
+    // A cancelled deletion has lost its busy mark but still walks its queue.
+    return cx_.marks.busy || cx_.marks.deleting;
+}
+
+// A press stays on the button until the run takes note of it; with no run
+// there is nobody to take note, and a press left standing would cancel the
+// next check at its first account.
 void CheckCycle::CancelAllClick() {
     BtnCancelClick();
-    cx_.delivery.CancelAll();
+    if (RunGoesOn()) cx_.delivery.CancelAll();
 }
 
 void CheckCycle::SkipOneClick() {
     BtnCancelClick();
-    cx_.delivery.SkipOne();
+    if (RunGoesOn()) cx_.delivery.SkipOne();
 }
 
 void CheckCycle::HideDelivery() { cx_.delivery.Hide(); }
 
-void CheckCycle::CloseDelivery() { cx_.delivery.Close(); }
+// The running check walks the queue row by row: emptying it under the run
+// would end the check as a "Cancel All" nobody pressed, so a close during a
+// run only hides the window.
+void CheckCycle::CloseDelivery() {
+    if (RunGoesOn())
+        cx_.delivery.Hide();
+    else
+        cx_.delivery.Close();
+}
 
 void CheckCycle::ShowDelivery() { cx_.delivery.Show(); }
 

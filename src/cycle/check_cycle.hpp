@@ -71,7 +71,7 @@ class CheckCycle {
     void CancelAllClick();  // "Cancel All"
     void SkipOneClick();    // "Skip One"
     void HideDelivery();    // "Hide", or any other way of hiding it
-    void CloseDelivery();   // closing also empties the queue
+    void CloseDelivery();   // the close box: also empties the queue, unless a run reads it
     void ShowDelivery();
     void SetAutoClose(bool on);  // the window's check box, copied to the option
 
@@ -108,6 +108,8 @@ class CheckCycle {
     DeletionPass deletion_;
     bool automaticDeletionByCaller_ = false;
 
+    // A check or deletion has not returned yet (a cancelled one included).
+    bool RunGoesOn() const;
     void BtnCancelClick();
     void EndOfCheck();
     void SetDeliveryMode(bool incremental);

@@ -13,7 +13,6 @@ void DeliveryWindow::Show() {
 
 void DeliveryWindow::Hide() {
     visible_ = false;
-    cancelAllEnabled_ = skipOneEnabled_ = true;
     Changed();
 }
 
@@ -66,13 +65,13 @@ void DeliveryWindow::StepProgress() { SetProgress(progressMax_, progressPos_ + 1
 
 void DeliveryWindow::CancelAll() {
     cancelAllEnabled_ = skipOneEnabled_ = false;
-    SetFocusedRowText("All deliveries cancelled");
+    SetFocusedRowText(kAllCancelledText);
     Changed();
 }
 
 void DeliveryWindow::SkipOne() {
     skipOneEnabled_ = false;
-    SetFocusedRowText("Current operation cancelled");
+    SetFocusedRowText(kSkippedText);
     Changed();
 }
 

@@ -5,7 +5,8 @@
 // Each command changes the window and tells the observer once; the queue is
 // a list model of its own and tells its own observer row by row. The two
 // cancel requests live in the buttons' enabled state: a pressed button is
-// disabled until the run takes note of it.
+// disabled until the run takes note of it, however the window is hidden in
+// between (a hidden window must not take back a "Cancel All").
 #pragma once
 
 #include <string>
@@ -15,6 +16,10 @@
 #include "cycle/progress_kind.hpp"
 
 namespace orvel {
+
+// What the queue rows say once "Cancel All" or "Skip One" has stopped them.
+inline constexpr char kAllCancelledText[] = "All deliveries cancelled";
+inline constexpr char kSkippedText[] = "Current operation cancelled";
 
 class DeliveryObserver {
   public:
@@ -42,9 +47,10 @@ class DeliveryWindow {
     ListModel& queue() { return queue_; }
 
     void Show();
-    // Hiding also gives the buttons back for the next run.
+    // Only hides: a pressed button stays pressed until the run takes note.
     void Hide();
-    // Hidden, and the queue emptied.
+    // Hidden, and the queue emptied (the cycle does not close it while a
+    // run reads the queue).
     void Close();
     void SetAutoClose(bool on);
     void SetCaption(const std::string& caption);

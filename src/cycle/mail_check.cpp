@@ -162,11 +162,13 @@ void MailCheck::VisitAccounts(RunGuard& guard) {
     const CycleViews& views = cx_.p.views;
     for (std::size_t row = 0; row < delivery.queue().Count(); ++row) {
         if (!delivery.cancelAllEnabled()) {
+            // The rows left say why they were not visited.
+            for (std::size_t left = row; left < delivery.queue().Count(); ++left)
+                SetRowText(left, 1, kAllCancelledText);
             guard.EndBusy();
             delivery.EnableButtons();
             break;
         }
-        if (!delivery.skipOneEnabled()) continue;
         bool goOn = true;
         try {
             goOn = VisitRow(row);
@@ -177,6 +179,10 @@ void MailCheck::VisitAccounts(RunGuard& guard) {
             if (cx_.p.pop.Connected()) cx_.p.pop.Disconnect();
             fetching_ = nullptr;
         }
+        // "Skip One" was for this account, however its visit ended: a visit
+        // that failed after the press must not leave the button pressed for
+        // the accounts after it.
+        delivery.EnableSkipOne();
         if (!goOn) break;
     }
 
@@ -295,9 +301,12 @@ bool MailCheck::VisitRow(std::size_t row) {
     fetching_ = nullptr;
     pop.Disconnect();
 
+    // A cancelled visit's row says so rather than that the mailbox was
+    // read whole.
+    const bool readWhole = !failed && !visitCancelled_;
     if (list.Count() > 0)
         views.viewer.ToFirst();
-    else if (!failed)
+    else if (readWhole)
         cx_.DisplayProgressMessage(options.bouncing.incremental_delivery
                                        ? "Mail-box has nothing new!"
                                        : "Mail-box is empty!",
@@ -306,10 +315,14 @@ bool MailCheck::VisitRow(std::size_t row) {
         cx_.DisplayProgressMessage(
             "[" + Label(account) + "] " + shown.fullAddress + " verified... ",
             ProgressKind::Progress);
-        SetRowText(row, 1, std::to_string(count) + " msg(s) analyzed!");
+        // The client may report the last message after the press (its
+        // text then lands in the row): the press's text is put back.
+        SetRowText(row, 1,
+                   readWhole                     ? std::to_string(count) + " msg(s) analyzed!"
+                   : delivery.cancelAllEnabled() ? kSkippedText
+                                                 : kAllCancelledText);
     }
     cx_.p.pump.ProcessEvents();
-    delivery.EnableSkipOne();
     return true;
 }
 

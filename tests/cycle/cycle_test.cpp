@@ -3,6 +3,8 @@
 // One", "Cancel All", failures, the busy mark and the timer.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "cycle/command_gate.hpp"
 #include "cycle/deletion_log.hpp"
 #include "cycle/stored_templates.hpp"
@@ -196,24 +198,109 @@ TEST(CheckCycle, SkipOneDuringTheThirdOfTenMessages) {
     EXPECT_EQ(rig.analysis.analysed, (StringList{"[10] 1", "[10] 2", "[10] next"}));
     EXPECT_EQ(rig->center().lvin.Count(), 3u);
     EXPECT_TRUE(rig->delivery().skipOneEnabled());
+    EXPECT_EQ(rig->delivery().queue()[0].SubItem(1), "Current operation cancelled")
+        << "not \"10 msg(s) analyzed!\": the mailbox was not read whole";
+    EXPECT_EQ(rig->delivery().queue()[1].SubItem(1), "1 msg(s) analyzed!");
 }
 
-TEST(CheckCycle, CancelAllStopsTheRestUnlessTheWindowIsHidden) {
-    for (bool hide : {false, true}) {
+// However the window goes away after "Cancel All", the press stands: the
+// accounts after the current one are not visited, and a close during the
+// check leaves the queue the check walks.
+TEST(CheckCycle, CancelAllStopsTheRestHoweverTheWindowGoesAway) {
+    const struct {
+        const char* name;
+        std::function<void(CheckCycle&)> away;
+        bool visible;
+    } cases[] = {
+        {"window left open", [](CheckCycle&) {}, true},
+        {"Hide", [](CheckCycle& c) { c.HideDelivery(); }, false},
+        {"close box", [](CheckCycle& c) { c.CloseDelivery(); }, false},
+    };
+    for (const auto& c : cases) {
         CycleRig rig(Boxes{{"[10] a1", "[10] a2"}, {"[10] b"}, {"[10] c"}});
         rig.pop.beforeFetch = [&](int n) {
             if (n == 2 && rig.accounts.active == 0) {
                 rig->CancelAllClick();
                 EXPECT_EQ(rig->delivery().queue()[0].SubItem(1), "All deliveries cancelled");
-                if (hide) rig->HideDelivery();
+                c.away(*rig);
+                EXPECT_EQ(rig->delivery().visible(), c.visible) << c.name;
+                EXPECT_FALSE(rig->delivery().cancelAllEnabled()) << c.name << ": still pressed";
             }
         };
+        rig.options.settings.hide_delivery_screen = false;
         rig->RetrieveMail();
-        const StringList expected = hide ? StringList{"pop1", "pop2", "pop3"} : StringList{"pop1"};
-        EXPECT_EQ(Visited(rig), expected);
-        EXPECT_FALSE(rig->busy());
-        EXPECT_TRUE(rig->delivery().cancelAllEnabled());
+        EXPECT_EQ(Visited(rig), StringList{"pop1"}) << c.name;
+        ASSERT_EQ(rig->delivery().queue().Count(), 3u) << c.name;
+        // The cancelled account was not read whole, the others not at all.
+        for (std::size_t row = 0; row < 3; ++row)
+            EXPECT_EQ(rig->delivery().queue()[row].SubItem(1), "All deliveries cancelled")
+                << c.name << " row " << row;
+        EXPECT_FALSE(rig->busy()) << c.name;
+        EXPECT_TRUE(rig->delivery().cancelAllEnabled()) << c.name << ": given back at the end";
     }
+}
+
+// "Skip One" pressed while an account connects, and that account then
+// fails: the press was for that account only, the next ones are visited.
+TEST(CheckCycle, SkipOneOnAnAccountThatFailsSkipsOnlyThatAccount) {
+    using R = AccountVisit::Result;
+    const struct {
+        const char* name;
+        std::function<void(test::FakePop::Mailbox&)> breakIt;
+    } cases[] = {
+        {"connection refused", [](test::FakePop::Mailbox& b) { b.refuseConnect = true; }},
+        {"login refused", [](test::FakePop::Mailbox& b) { b.password = "changed"; }},
+        {"STAT refused", [](test::FakePop::Mailbox& b) { b.failStat = true; }},
+        {"first TOP refused", [](test::FakePop::Mailbox& b) { b.failTopAt = 1; }},
+    };
+    for (const auto& c : cases) {
+        CycleRig rig(Boxes{{"[10] a"}, {"[10] b"}, {"[10] c"}});
+        c.breakIt(rig.pop.Box("pop1"));
+        rig.pop.beforeConnect = [&](const std::string& host) {
+            if (host == "pop1") rig->SkipOneClick();
+        };
+        rig->RetrieveMail();
+        EXPECT_EQ(Visited(rig), (StringList{"pop1", "pop2", "pop3"})) << c.name;
+        EXPECT_EQ(rig.analysis.analysed, (StringList{"[10] b", "[10] c"})) << c.name;
+        EXPECT_EQ(rig->outcome().visits[0].result, R::Failed) << c.name;
+        EXPECT_EQ(rig->outcome().visits[1].result, R::Checked) << c.name;
+        EXPECT_EQ(rig->outcome().visits[2].result, R::Checked) << c.name;
+        EXPECT_TRUE(rig->delivery().skipOneEnabled()) << c.name;
+    }
+}
+
+// The close box: during a check it only hides the window, the check goes
+// on over its whole queue; afterwards it also empties the queue.
+TEST(CheckCycle, ClosingTheDeliveryWindowDuringACheckOnlyHidesIt) {
+    CycleRig rig(Boxes{{"[10] a1", "[10] a2"}, {"[10] b"}});
+    rig.options.settings.hide_delivery_screen = false;
+    rig.pop.beforeFetch = [&](int n) {
+        if (n == 1 && rig.accounts.active == 0) rig->CloseDelivery();
+    };
+    rig->RetrieveMail();
+    EXPECT_EQ(rig.analysis.analysed, (StringList{"[10] a1", "[10] a2", "[10] b"}));
+    ASSERT_EQ(rig->delivery().queue().Count(), 2u);
+    EXPECT_EQ(rig->delivery().queue()[0].SubItem(1), "2 msg(s) analyzed!");
+    EXPECT_EQ(rig->delivery().queue()[1].SubItem(1), "1 msg(s) analyzed!");
+    EXPECT_FALSE(rig->delivery().visible());
+
+    rig->ShowDelivery();
+    rig->CloseDelivery();
+    EXPECT_FALSE(rig->delivery().visible());
+    EXPECT_TRUE(rig->delivery().queue().Empty());
+}
+
+// With nothing running a press has nobody to take note of it: it must not
+// stand and cancel the next check.
+TEST(CheckCycle, ButtonsPressedWhileIdleDoNotCancelTheNextCheck) {
+    CycleRig rig(Boxes{{"[10] a"}, {"[10] b"}});
+    rig->ShowDelivery();
+    rig->CancelAllClick();
+    rig->SkipOneClick();
+    rig->HideDelivery();
+    EXPECT_TRUE(rig->delivery().cancelAllEnabled() && rig->delivery().skipOneEnabled());
+    rig->RetrieveMail();
+    EXPECT_EQ(rig.analysis.analysed, (StringList{"[10] a", "[10] b"}));
 }
 
 TEST(CheckCycle, LoginFailureOnTheSecondOfThreeAccounts) {

@@ -187,7 +187,7 @@ TEST(CheckCycleLive, SkipOneDuringTheThirdOfTenMessages) {
     EXPECT_EQ(rig->center().Entry(2).message->AccountAddress, rig.users[1] + "@example.org");
 }
 
-TEST(CheckCycleLive, CancelAllThenHideStillVisitsTheFollowingAccounts) {
+TEST(CheckCycleLive, CancelAllStandsWhenTheWindowIsHidden) {
     const DovecotServer* s = Server();
     if (!s) return;
     for (bool hide : {false, true}) {
@@ -199,7 +199,7 @@ TEST(CheckCycleLive, CancelAllThenHideStillVisitsTheFollowingAccounts) {
             }
         };
         rig->RetrieveMail();
-        EXPECT_EQ(rig->center().Count(), hide ? 3u : 1u) << hide;
+        EXPECT_EQ(rig->center().Count(), 1u) << hide;
         EXPECT_FALSE(rig->busy());
     }
 }
