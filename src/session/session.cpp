@@ -100,6 +100,8 @@ ExitReport Session::Exit() {
         return report;
     }
     if (kind_ != SessionKind::Desktop) return report;
+    // An account typed in and not saved yet is the user's to keep or drop.
+    accounts_.OfferToKeepEdits(services_.prompt);
     if (store_) {
         config::ExitHooks hooks;
         hooks.save_personal_lists = [this] { return lists_.SaveAtExit(paths_.appPath); };

@@ -6,6 +6,7 @@
 // the test, on the test's own thread, which answers until the first
 // message is asked for and then holds the transfer open.
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenuBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,9 +16,12 @@
 #include <set>
 
 #include "app/bridge/qt_tray_view.hpp"
+#include "app/dialogs/delivery_window.hpp"
 #include "app/main_window/about_box.hpp"
 #include "app/main_window/single_instance.hpp"
 #include "app/main_window/tip_of_the_day.hpp"
+#include "app/pages/account_page.hpp"
+#include "app/pages/options_page.hpp"
 #include "cycle/check_cycle.hpp"
 #include "gui_test_main.hpp"
 #include "main_window_fixture.hpp"
@@ -242,6 +246,27 @@ class MainWindowTest : public QObject {
         const config::Options& o = rig.program->session().options();
         QCOMPARE(o.settings.automatic_deletion, autoDelete);
         QCOMPARE(o.bouncing.bounce_all_deleted, autoBounce);
+    }
+
+    // The window holds the real pages and delivery window, and what one
+    // shows of an option follows a change made in the other.
+    void pagesAreBoundToTheWindow() {
+        ProgramRig rig;
+        auto* options = qobject_cast<gui::OptionsPage*>(
+            rig.window().Pages()->widget(static_cast<int>(Page::Options)));
+        QVERIFY(options);
+        QVERIFY(qobject_cast<gui::AccountPage*>(
+            rig.window().Pages()->widget(static_cast<int>(Page::AccountData))));
+        QVERIFY(rig.window().findChild<gui::TFrmWait*>());
+
+        auto* autoDelete = options->findChild<QCheckBox*>(QStringLiteral("Automatic deletion"));
+        QVERIFY(autoDelete);
+        QVERIFY(!autoDelete->isChecked());
+        autoDelete->click();                                         // on the options page ...
+        QCOMPARE(rig.statusText(0), QStringLiteral("Auto-Delete"));  // ... shows in the status bar
+        rig.action(MenuCommand::ToggleAutoDelete)->trigger();        // Ctrl+Del ...
+        QVERIFY(!autoDelete->isChecked());                           // ... shows on the page
+        QCOMPARE(rig.statusText(0), QString());
     }
 
     void minimizeAfterDeletionGlyph() {

@@ -20,7 +20,10 @@
 
 #include "app/bridge/drawn_images.hpp"
 #include "app/bridge/qt_tray_view.hpp"
+#include "app/main_window/help.hpp"
 #include "app/main_window/page_factory.hpp"
+#include "app/pages/account_page.hpp"
+#include "app/pages/options_page.hpp"
 #include "config/option_values.hpp"
 #include "cycle/check_cycle.hpp"
 #include "cycle/window_texts.hpp"
@@ -180,10 +183,12 @@ void TFrmMain::Trigger(MenuCommand command) {
             RunCycleCommand(Command::EmptyIncrementalReference,
                             [this] { cycle_->Deleteincrementalref1Click(); });
             return;
-        case MenuCommand::HelpIndex:
-            services_.OpenUrl("file://" + (session_ ? session_->paths().appPath : std::string()) +
-                              "orvel-manual.html");
+        case MenuCommand::HelpIndex: {
+            QString whyNot;
+            if (!OpenHelpIndex(whyNot) && session_)
+                session_->services().prompt.Message(whyNot.toStdString());
             return;
+        }
         case MenuCommand::HomePage:
             services_.OpenUrl(kHomePage);
             return;
@@ -348,7 +353,12 @@ void TFrmMain::BuildTrayMenu() {
     trayMenu_->setObjectName(QStringLiteral("Popmntrayicon"));
     trayCurrentAccount_ = trayMenu_->addAction(QStringLiteral("Current account..."));
     trayCurrentAccount_->setEnabled(false);
-    trayMenu_->addMenu(QStringLiteral("Use Profile"));
+    QMenu* trayProfiles = trayMenu_->addMenu(QStringLiteral("Use Profile"));
+    connect(trayProfiles, &QMenu::aboutToShow, this, [this, trayProfiles] {
+        trayProfiles->clear();
+        if (accountPage_)
+            accountPage_->FillProfileMenu(*trayProfiles, config::ProfileMenuPlace::TrayMenu);
+    });
     static const TrayItem items[] = {{"Get Mail Now", MenuCommand::GetMailNow},
                                      {"Get Next Account", MenuCommand::GetNextAccount},
                                      {"Delete Spam ", MenuCommand::DeleteSpam},
@@ -475,7 +485,22 @@ void TFrmMain::BuildPages() {
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("PageControl1"));
     for (std::size_t i = 0; i < kPageCount; ++i)
-        pages_->addWidget(MakePage(static_cast<Page>(i)).release());
+        pages_->addWidget(MakePage(static_cast<Page>(i), session_).release());
+    BindPages();
+}
+
+void TFrmMain::BindPages() {
+    optionsPage_ = qobject_cast<OptionsPage*>(pages_->widget(static_cast<int>(Page::Options)));
+    if (optionsPage_)
+        // The page is the options' observer; what the window shows of them
+        // (automation text, glyphs) follows through it.
+        connect(optionsPage_, &OptionsPage::optionChanged, this, [this] { OptionChanged(); });
+    accountPage_ = qobject_cast<AccountPage*>(pages_->widget(static_cast<int>(Page::AccountData)));
+    if (!accountPage_) return;
+    if (QAction* useProfile = Action(MenuCommand::UseProfile))
+        useProfile->setMenu(accountPage_->UseProfileMenu());
+    connect(accountPage_, &AccountPage::profileCaptionChanged, this,
+            [this](const QString& caption) { SetSectionHeader(caption.toStdString()); });
 }
 
 void TFrmMain::BuildStatusBar() {
@@ -522,6 +547,8 @@ void TFrmMain::GoToPage(const QString& caption) {
 
 void TFrmMain::ApplyPageChange(const PageChange& change) {
     if (!change.done) return;
+    if (change.optionsPage && optionsPage_)
+        optionsPage_->ShowSettingsPage(static_cast<int>(*change.optionsPage));
     ShowPage(change.page);
     SetSectionHeader(navigation_->Header());
 }

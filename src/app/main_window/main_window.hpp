@@ -128,6 +128,8 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     QLabel* headerImage_ = nullptr;
     QTreeWidget* sideBar_ = nullptr;
     QStackedWidget* pages_ = nullptr;
+    class OptionsPage* optionsPage_ = nullptr;  // null in a frame without a session
+    class AccountPage* accountPage_ = nullptr;
     QLabel* panelText_[3] = {};
     QLabel* panelGlyph_[3] = {};
     QTimer checkTimer_;
@@ -141,6 +143,8 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     void BuildToolbars();
     void BuildLeftPanel();
     void BuildPages();
+    // The pages with models of their own: their notices and menus reach the window.
+    void BindPages();
     void BuildStatusBar();
     void BuildTrayMenu();
     void BuildAccountMenu(QMenu* menu);

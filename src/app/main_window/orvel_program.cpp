@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/bridge/qt_tray_view.hpp"
+#include "app/dialogs/delivery_window.hpp"
 #include "app/main_window/about_box.hpp"
 #include "app/main_window/main_window.hpp"
 #include "app/main_window/tip_of_the_day.hpp"
@@ -43,7 +44,7 @@ OrvelProgram::OrvelProgram(ProgramSetup setup)
     window_ = ownedWindow_.get();
     CheckCycle& cycle = session_.StartCycle(window_->Views(), bounce_);
     window_->BindCycle(cycle);
-    // Here the delivery window is made: deliveryWindow_ = TFrmWait(cycle, window).
+    deliveryWindow_ = new TFrmWait(cycle, window_);
 
     connect(window_, &TFrmMain::exitRequested, this, &OrvelProgram::Exit1Click);
     connect(window_, &TFrmMain::runReturned, this, [this] {

@@ -90,9 +90,9 @@ class OrvelProgram : public QObject {
     std::function<void()> end_;
     std::unique_ptr<TFrmMain> ownedWindow_;
     QPointer<TFrmMain> window_;
-    // The delivery window, gui::TFrmWait(cycle, window), is created in the
-    // constructor beside the cycle and kept here.
-    std::unique_ptr<QWidget> deliveryWindow_;
+    // The delivery window, made beside the cycle; a child of the main window,
+    // it goes with it, before the session's cycle does.
+    QPointer<QWidget> deliveryWindow_;
     bool exitRequested_ = false;  // a first Exit came while a run was going
     bool exitWhenIdle_ = false;   // the program ends once the run returns
     bool ended_ = false;

@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/pages/account_page.hpp"
+#include "app/pages/options_page.hpp"
+
 namespace orvel::gui {
 
 namespace {
@@ -21,10 +24,15 @@ std::unique_ptr<QWidget> PlaceholderPage(Page page) {
 
 }  // namespace
 
-std::unique_ptr<QWidget> MakePage(Page page) {
-    // The Options page (gui::OptionsPage) and the Account Data page
-    // (gui::AccountPage) are plugged in here once they exist.
-    std::unique_ptr<QWidget> widget = PlaceholderPage(page);
+std::unique_ptr<QWidget> MakePage(Page page, Session* session) {
+    std::unique_ptr<QWidget> widget;
+    if (session && page == Page::Options)
+        widget = std::make_unique<OptionsPage>(session->options());
+    else if (session && page == Page::AccountData)
+        widget = std::make_unique<AccountPage>(session->accounts(), session->store(),
+                                               session->services().prompt);
+    else
+        widget = PlaceholderPage(page);
     widget->setObjectName(QStringLiteral("Page%1").arg(static_cast<int>(page)));
     return widget;
 }

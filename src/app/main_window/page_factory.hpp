@@ -6,11 +6,14 @@
 #include <memory>
 
 #include "cycle/navigation_model.hpp"
+#include "session/session.hpp"
 
 namespace orvel::gui {
 
 // The page's widget, named after its caption (object name "Page" + index).
 // Pages without their content yet show their caption.
-std::unique_ptr<QWidget> MakePage(Page page);
+// `session` gives the pages their models; without one (tests of the frame)
+// every page is its placeholder.
+std::unique_ptr<QWidget> MakePage(Page page, Session* session);
 
 }  // namespace orvel::gui
