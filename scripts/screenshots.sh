@@ -13,13 +13,16 @@
 # temporary folder that is removed at the end.
 set -euo pipefail
 
-# name | command line (the program from the build, then its arguments)
+# name | command line (the program from the build, then its arguments,
+# separated by commas so that an argument may hold blanks)
 SHOTS=(
     "orvel|orvel"
+    "orvel-options|orvel,--page,Options"
+    "orvel-accounts|orvel,--page,Account Data"
     "OrvelUp|OrvelUp"
     "OrvelWiz|OrvelWiz"
 )
-SCREEN="${SCREEN:-1024x768x24}"
+SCREEN="${SCREEN:-1280x800x24}"
 # How long a program may take to show its window, and how long it is then
 # given to draw itself and run its start-up actions, in seconds.
 WINDOW_WAIT="${WINDOW_WAIT:-30}"
@@ -131,7 +134,7 @@ window_shown() {
 take_shot() {
     local name="$1" command="$2"
     local -a argv
-    read -r -a argv <<<"$command"
+    IFS=',' read -r -a argv <<<"$command"
     local program="${argv[0]}"
     [[ -x "$BIN/$program" ]] || die "$BIN/$program is not built"
 

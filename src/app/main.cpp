@@ -1,5 +1,8 @@
 // orvel: the main program of Orvel Guard.
+//
+//   orvel [--page CAPTION]   CAPTION: a page to open at start, e.g. "Options"
 #include <QCoreApplication>
+#include <QStringList>
 #include <memory>
 
 #include "app/main_window/main_window.hpp"
@@ -22,6 +25,10 @@ int main(int argc, char** argv) {
             program = std::make_unique<orvel::gui::OrvelProgram>();
             QObject::connect(guard.get(), &orvel::gui::SingleInstance::raiseRequested,
                              program.get(), &orvel::gui::OrvelProgram::RaiseWindow);
+            const QStringList args = QCoreApplication::arguments();
+            if (const qsizetype at = args.indexOf(QStringLiteral("--page"));
+                at >= 0 && at + 1 < args.size())
+                program->window().GoToPage(args[at + 1]);
             return program->MakeMainWindow();
         });
 }

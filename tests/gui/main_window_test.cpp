@@ -7,6 +7,7 @@
 // message is asked for and then holds the transfer open.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -258,6 +259,12 @@ class MainWindowTest : public QObject {
         QVERIFY(qobject_cast<gui::AccountPage*>(
             rig.window().Pages()->widget(static_cast<int>(Page::AccountData))));
         QVERIFY(rig.window().findChild<gui::TFrmWait*>());
+        // The start turns to "Account Data" with its header and its bars only.
+        rig.window().show();
+        QCOMPARE(rig.window().Pages()->currentIndex(), static_cast<int>(Page::AccountData));
+        QCOMPARE(rig.window().findChild<QLabel*>("SectionHeader")->text(),
+                 QStringLiteral("Account Data"));
+        QVERIFY(rig.window().findChild<QToolBar*>("TBDelBounce")->isHidden());
 
         auto* autoDelete = options->findChild<QCheckBox*>(QStringLiteral("Automatic deletion"));
         QVERIFY(autoDelete);

@@ -69,7 +69,7 @@ TFrmMain::TFrmMain(Session* session, bool trayAvailable, QWidget* parent)
     : QMainWindow(parent), session_(session) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(Q(MainCaption(false)));
-    resize(800, 560);
+    resize(980, 660);  // the options page and the side bar side by side, uncut
     navigation_ = std::make_unique<NavigationModel>(viewer_, ownView_);
     BuildMenus();
     BuildTrayMenu();
@@ -79,8 +79,9 @@ TFrmMain::TFrmMain(Session* session, bool trayAvailable, QWidget* parent)
     BuildPages();
     BuildLeftPanel();
     BuildStatusBar();
-    ShowPage(Page::AccountData);
-    SetSectionHeader(kInitialHeader);
+    // The start turns to "Account Data" as any turn does: its header, and
+    // the bars of that page only.
+    ApplyPageChange(navigation_->TurnToPage(Page::AccountData));
     OptionChanged();
     checkTimer_.setInterval(kPollMs);
     connect(&checkTimer_, &QTimer::timeout, this, [this] {
@@ -101,7 +102,8 @@ CycleViews TFrmMain::Views() { return {*this, *tray_, *this, viewer_, services_}
 void TFrmMain::BindCycle(CheckCycle& cycle) {
     cycle_ = &cycle;
     navigation_ = std::make_unique<NavigationModel>(viewer_, cycle.center().currentView);
-    ShowPage(static_cast<Page>(pages_->currentIndex()));
+    // The new model starts where the window stands: that page, its header, its bars.
+    ApplyPageChange(navigation_->TurnToPage(static_cast<Page>(pages_->currentIndex())));
     ShowDeliveryMode(session_ && session_->options().bouncing.incremental_delivery);
     RestoreCaption();
     checkTimer_.start();

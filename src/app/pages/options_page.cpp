@@ -98,6 +98,9 @@ void OptionsPage::BuildTree() {
         }
     }
     tree_->expandAll();
+    // Wide enough for its longest caption, so no page name is cut.
+    tree_->resizeColumnToContents(0);
+    tree_->setMinimumWidth(tree_->columnWidth(0) + 2 * tree_->frameWidth() + 8);
     connect(tree_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { TreeItemChosen(item); });
 }
