@@ -16,7 +16,6 @@ set -euo pipefail
 # name | command line (the program from the build, then its arguments,
 # separated by commas so that an argument may hold blanks)
 SHOTS=(
-    "orvel|orvel"
     "orvel-options|orvel,--page,Options"
     "orvel-accounts|orvel,--page,Account Data"
     "OrvelUp|OrvelUp"
