@@ -276,6 +276,29 @@ class MainWindowTest : public QObject {
         QCOMPARE(rig.statusText(0), QString());
     }
 
+    // The window stands where the options say, and the exit keeps where it
+    // was moved to.
+    void geometryAndBarsAreKept() {
+        ProgramRig rig([](Session& s) {
+            config::SettingsValues& v = s.options().settings;
+            v.left = 40;
+            v.top = 30;
+            v.width = 1100;
+            v.height = 700;
+            v.left_bar_visible = false;
+        });
+        QCOMPARE(rig.window().size(), QSize(1100, 700));
+        QCOMPARE(rig.window().pos(), QPoint(40, 30));
+        QVERIFY(rig.window().findChild<QWidget*>("pnlleft")->isHidden());
+        rig.window().setGeometry(60, 50, 1000, 650);
+        rig.action(MenuCommand::Exit)->trigger();
+        const config::SettingsValues& v = rig.program->session().options().settings;
+        QCOMPARE(*v.width, rig.window().normalGeometry().width());
+        QCOMPARE(*v.height, rig.window().normalGeometry().height());
+        QCOMPARE(*v.left, rig.window().normalGeometry().x());
+        QCOMPARE(*v.top, rig.window().normalGeometry().y());
+    }
+
     void minimizeAfterDeletionGlyph() {
         ProgramRig rig;
         const bool initially = rig.program->session().options().settings.minimize_to_system_tray;

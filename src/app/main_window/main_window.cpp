@@ -4,11 +4,13 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -17,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/bridge/drawn_images.hpp"
 #include "app/bridge/qt_tray_view.hpp"
@@ -83,6 +86,7 @@ TFrmMain::TFrmMain(Session* session, bool trayAvailable, QWidget* parent)
     // the bars of that page only.
     ApplyPageChange(navigation_->TurnToPage(Page::AccountData));
     OptionChanged();
+    RestoreLayout();
     checkTimer_.setInterval(kPollMs);
     connect(&checkTimer_, &QTimer::timeout, this, [this] {
         // The timer's check waits quietly for a run to end.
@@ -489,6 +493,38 @@ void TFrmMain::BuildPages() {
     for (std::size_t i = 0; i < kPageCount; ++i)
         pages_->addWidget(MakePage(static_cast<Page>(i), session_).release());
     BindPages();
+}
+
+void TFrmMain::RestoreLayout() {
+    if (!session_) return;
+    const config::SettingsValues& s = session_->options().settings;
+    if (s.width && s.height && *s.width > 0 && *s.height > 0)
+        resize(std::max(*s.width, minimumSizeHint().width()),
+               std::max(*s.height, minimumSizeHint().height()));
+    // A place on a screen that is no longer there is left to the window manager.
+    if (s.left && s.top) {
+        const QRect stored(*s.left, *s.top, width(), height());
+        for (const QScreen* screen : QGuiApplication::screens())
+            if (screen->availableGeometry().intersects(stored)) {
+                move(*s.left, *s.top);
+                break;
+            }
+    }
+    leftPanel_->setHidden(!s.left_bar_visible);
+    if (!s.button_bar_visible) {
+        toolBar1_->hide();
+        ArrangeToolbars();
+    }
+}
+
+void TFrmMain::KeepGeometry() {
+    if (!session_) return;
+    config::Options& options = session_->options();
+    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+    config::SetOptionNumber(options, "Left Position", r.x());
+    config::SetOptionNumber(options, "Top Position", r.y());
+    config::SetOptionNumber(options, "Orvel Width", r.width());
+    config::SetOptionNumber(options, "Orvel Height", r.height());
 }
 
 void TFrmMain::BindPages() {

@@ -65,6 +65,8 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     // Any option changed (by menu, shortcut or an option page): the texts
     // and glyphs that show options follow.
     void OptionChanged();
+    // Where the window stands now, into the options the exit saves.
+    void KeepGeometry();
 
     // Goes to a page by its caption, as the side bar and the menus do.
     void GoToPage(const QString& caption);
@@ -145,6 +147,8 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     void BuildPages();
     // The pages with models of their own: their notices and menus reach the window.
     void BindPages();
+    // The window's size, place and bars as the options keep them.
+    void RestoreLayout();
     void BuildStatusBar();
     void BuildTrayMenu();
     void BuildAccountMenu(QMenu* menu);

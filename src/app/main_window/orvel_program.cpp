@@ -129,6 +129,7 @@ void OrvelProgram::Finish() {
 void OrvelProgram::AtExit() {
     if (std::exchange(ended_, true)) return;
     if (CheckCycle* cycle = session_.cycle()) cycle->SetTimerEnabled(false);
+    if (window_) window_->KeepGeometry();
     const ExitReport exit = session_.Exit();
     if (exit.failedSteps.empty()) return;
     std::string steps;
