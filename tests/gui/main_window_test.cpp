@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -297,6 +298,38 @@ class MainWindowTest : public QObject {
         QCOMPARE(*v.height, rig.window().normalGeometry().height());
         QCOMPARE(*v.left, rig.window().normalGeometry().x());
         QCOMPARE(*v.top, rig.window().normalGeometry().y());
+    }
+
+    // What the user sets in the window is there at the next start: an option
+    // ticked on the Options page and an account typed on the Account Data
+    // page, kept by Exit alone (the typed account is offered and kept).
+    void optionAndAccountSurviveARestart() {
+        const SessionPaths paths = test::FreshProgramPaths();
+        const auto page = [](ProgramRig& rig, Page p) {
+            return rig.window().Pages()->widget(static_cast<int>(p));
+        };
+        const std::pair<const char*, const char*> typed[] = {{"fullAddress", "me@example.org"},
+                                                             {"postOffice", "127.0.0.1:1"},
+                                                             {"user", "me"},
+                                                             {"password", "secret"}};
+        {
+            ProgramRig rig({}, false, paths);
+            rig.window().show();
+            page(rig, Page::Options)->findChild<QCheckBox*>("Automatic deletion")->click();
+            QWidget* accounts = page(rig, Page::AccountData);
+            for (const auto& [field, text] : typed)
+                QTest::keyClicks(accounts->findChild<QLineEdit*>(field), text);
+            rig.prompt.answers = {Answer::Yes};
+            rig.action(MenuCommand::Exit)->trigger();
+            QCOMPARE(rig.ends, 1);
+        }
+        ProgramRig again({}, false, paths);
+        QVERIFY(
+            page(again, Page::Options)->findChild<QCheckBox*>("Automatic deletion")->isChecked());
+        QWidget* accounts = page(again, Page::AccountData);
+        for (const auto& [field, text] : typed)
+            QCOMPARE(accounts->findChild<QLineEdit*>(field)->text(), QString::fromUtf8(text));
+        QCOMPARE(again.prompt.Count("message"), std::size_t{0});
     }
 
     void minimizeAfterDeletionGlyph() {
