@@ -39,10 +39,7 @@ scripts/fuzz.sh build-fuzz 20
 # Its own tree, optimised without debug information (a fifth faster to build
 # than the programs' RelWithDebInfo tree in build/, which it leaves alone).
 stage "build"
-# A unity build: the files of a target compiled together, a fifth faster on
-# two cores; the sanitizer build above compiles the core file by file.
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON \
-    -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
 cmake --build build-test
 stage "tests"
 ctest --test-dir build-test --output-on-failure -j "$JOBS"
