@@ -30,6 +30,7 @@
 #include "config/option_values.hpp"
 #include "cycle/check_cycle.hpp"
 #include "cycle/window_texts.hpp"
+#include "qtsupport/fit_width.hpp"
 #include "session/session.hpp"
 
 // The resources live in a static library: nothing would pull them into the
@@ -474,6 +475,9 @@ void TFrmMain::BuildLeftPanel() {
         for (std::string_view item : section.items) new QTreeWidgetItem(top, QStringList{Q(item)});
     }
     sideBar_->expandAll();
+    FitWidthToItems(*sideBar_);
+    // The four arrangement buttons stay in view as well as the tree's items.
+    leftPanel_->setMinimumWidth(std::max(arrange->sizeHint().width(), sideBar_->minimumWidth()));
     connect(sideBar_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (item && item->parent() && GateAllows(Command::GoToPage)) GoToPage(item->text(0));
     });

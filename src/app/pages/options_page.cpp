@@ -14,6 +14,7 @@
 #include "app/pages/options_layout.hpp"
 #include "config/option_values.hpp"
 #include "cycle/navigation_model.hpp"
+#include "qtsupport/fit_width.hpp"
 
 namespace orvel::gui {
 
@@ -98,9 +99,7 @@ void OptionsPage::BuildTree() {
         }
     }
     tree_->expandAll();
-    // Wide enough for its longest caption, so no page name is cut.
-    tree_->resizeColumnToContents(0);
-    tree_->setMinimumWidth(tree_->columnWidth(0) + 2 * tree_->frameWidth() + 8);
+    FitWidthToItems(*tree_);
     connect(tree_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { TreeItemChosen(item); });
 }
