@@ -93,8 +93,7 @@ void Session::StartUpActions() {
 
 ExitReport Session::Exit() {
     ExitReport report;
-    if (cycle_ && (cycle_->busy() || cycle_->deleting()) && !exitRequested_) {
-        exitRequested_ = true;
+    if (cycle_ && (cycle_->busy() || cycle_->deleting())) {
         cycle_->ShowDelivery();
         report.deferred = true;
         return report;

@@ -78,8 +78,9 @@ struct StartUpReport {
 // How the exit went.
 struct ExitReport {
     // The exit was asked for while a check or deletion ran: the delivery
-    // window was brought forward and nothing else happened. A second exit
-    // goes on.
+    // window was brought forward and nothing was saved or freed, since the
+    // run's network exchange is still under way. The caller stops the run
+    // (or lets it end) and exits again once it has returned.
     bool deferred = false;
     StringList failedSteps;  // "accounts", "settings", "personal lists"...
     bool Saved() const { return !deferred && failedSteps.empty(); }
@@ -131,8 +132,8 @@ class Session {
     // "Retrieve message list immediately upon start").
     void StartUpActions();
 
-    // The exit. While a check or deletion runs, the first exit only brings
-    // the delivery window forward (deferred); a second one goes on. Then,
+    // The exit. While a check or deletion runs it only brings the delivery
+    // window forward (deferred): nothing is saved from inside a run. Then,
     // for orvel only (orvel-check saves nothing): the accounts, the
     // settings, the bouncing settings and the personal lists are saved,
     // each step whatever became of the ones before it, and the messages
@@ -156,7 +157,6 @@ class Session {
     BouncePort* bounce_ = nullptr;
     // Last: the cycle holds references to everything above.
     std::unique_ptr<CheckCycle> cycle_;
-    bool exitRequested_ = false;
 };
 
 }  // namespace orvel

@@ -118,9 +118,10 @@ TEST(Session, AStoreThatCannotBeOpenedIsSaidAndTheExitSaysItSavedNothing) {
     EXPECT_FALSE(Holds(exit.failedSteps, "personal lists"));
 }
 
-// Exit while a check runs: the first only brings the delivery window
-// forward and the check goes on; the second saves.
-TEST(Session, ExitDuringACheckIsDeferredOnceThenSaves) {
+// Exit while a check runs only brings the delivery window forward, however
+// often it is asked: nothing is saved from inside the run's network
+// exchange, and the check goes on. Once it has returned, the exit saves.
+TEST(Session, ExitDuringACheckSavesNothingUntilTheCheckHasReturned) {
     const test::DovecotServer* server = test::LiveServer();
     if (!server) return;
     Session* running = nullptr;
@@ -145,10 +146,16 @@ TEST(Session, ExitDuringACheckIsDeferredOnceThenSaves) {
     ASSERT_EQ(exits.size(), 2u);
     EXPECT_TRUE(exits[0].deferred);
     EXPECT_TRUE(broughtForward);
-    EXPECT_FALSE(exits[1].deferred);
-    EXPECT_TRUE(exits[1].Saved()) << JoinLines(exits[1].failedSteps);
-    // The deferred exit did not stop the check.
+    EXPECT_TRUE(exits[1].deferred);
+    config::Options reread;
+    EXPECT_FALSE(
+        config::ReadTopics(*store::SettingsStore::Open(live.session.paths().storePath), reread)
+            .Complete())
+        << "nothing saved during the check";
+    // The deferred exits did not stop the check.
     EXPECT_EQ(live.cycle().center().Count(), 5u);
+    const ExitReport after = live.session.Exit();
+    EXPECT_TRUE(after.Saved()) << JoinLines(after.failedSteps);
 }
 
 }  // namespace
