@@ -2,7 +2,8 @@
 # Fresh machine to tested build: installs what is missing, builds the core
 # with AddressSanitizer and UndefinedBehaviorSanitizer and runs the core tests
 # there, gives each fuzz target a short bounded run, then builds everything
-# normally and runs every test (CTest's summary closes the output).
+# optimised and runs the windows' tests and the install test there (CTest's
+# summary closes the output).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -38,8 +39,11 @@ scripts/fuzz.sh build-fuzz 20
 
 # Its own tree, optimised without debug information (a fifth faster to build
 # than the programs' RelWithDebInfo tree in build/, which it leaves alone).
+# The core's tests ran above under the sanitizers; here come the windows'
+# tests and the installed tree, over the optimised programs.
 stage "build"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_CORE_TESTS=OFF \
+    -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
 cmake --build build-test
 stage "tests"
-ctest --test-dir build-test --output-on-failure -j "$JOBS"
+ctest --test-dir build-test --output-on-failure -j "$JOBS" -L 'gui|install'
