@@ -14,18 +14,28 @@
 set -euo pipefail
 
 # name | command line (the program from the build, then its arguments,
-# separated by commas so that an argument may hold blanks)
+# separated by commas so that an argument may hold blanks) | what the user
+# has: nothing more than an account, or "mail" (the account is a mailbox of
+# corpus mail on a private Dovecot that orvel checks one second after its
+# start), or "mail+delivery" (the same, with the delivery window left open
+# when the check ends)
 SHOTS=(
-    "orvel-options|orvel,--page,Options"
-    "orvel-accounts|orvel,--page,Account Data"
-    "OrvelUp|OrvelUp"
-    "OrvelWiz|OrvelWiz"
+    "orvel-options|orvel,--page,Options|"
+    "orvel-accounts|orvel,--page,Account Data|"
+    "orvel-delivery|orvel,--page,Message Center|mail+delivery"
+    "OrvelUp|OrvelUp|"
+    "OrvelWiz|OrvelWiz|"
 )
+# The mailbox of the "mail" shots: 15 legitimate and 15 spam messages of the corpus.
+MAIL_COUNT=30
+MAIL_FIRST=2485
 SCREEN="${SCREEN:-1280x800x24}"
 # How long a program may take to show its window, and how long it is then
 # given to draw itself and run its start-up actions, in seconds.
 WINDOW_WAIT="${WINDOW_WAIT:-30}"
 SETTLE="${SETTLE:-2}"
+# A shot with mail waits this long more, for the check to end.
+CHECK_SETTLE="${CHECK_SETTLE:-6}"
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -51,11 +61,13 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/orvel-shots.XXXXXX")"
 xvfb_pid=""
 twm_pid=""
 app_pid=""
+dovecot_dir=""
 cleanup() {
     local pid
     for pid in "$app_pid" "$twm_pid" "$xvfb_pid"; do
         [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     done
+    [[ -n "$dovecot_dir" ]] && scripts/dovecot.sh stop "$dovecot_dir" >/dev/null 2>&1
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -75,7 +87,8 @@ start_display() {
     export DISPLAY
 
     # twm's own fonts may be missing; "fixed" comes with xfonts-base. Windows
-    # are placed at once instead of waiting for a click to place them.
+    # are placed at once instead of waiting for a click to place them, and
+    # dialogs get a title bar as on a desktop.
     cat >"$work/twmrc" <<'EOF'
 TitleFont "fixed"
 ResizeFont "fixed"
@@ -85,16 +98,32 @@ IconManagerFont "fixed"
 RandomPlacement
 UsePPosition "on"
 NoGrabServer
+DecorateTransients
 EOF
     twm -display "$DISPLAY" -f "$work/twmrc" >"$work/twm.log" 2>&1 &
     twm_pid=$!
+}
+
+# The private Dovecot of the "mail" shots, started once; each shot gets a
+# fresh mailbox of its own.
+start_dovecot() {
+    [[ -n "$dovecot_dir" ]] && return
+    export ORVEL_CORPUS="${ORVEL_CORPUS:-$(scripts/corpus.sh)}"
+    dovecot_dir="$work/dovecot"
+    # Dovecot's login and mail processes run as their own users and must be
+    # able to pass through the (private) work folder to reach their files.
+    chmod 711 "$work"
+    scripts/dovecot.sh start "$dovecot_dir" >"$work/dovecot.log" 2>&1 ||
+        die "the private Dovecot did not start: $(cat "$work/dovecot.log")"
+    # shellcheck disable=SC1091
+    source "$dovecot_dir/dovecot.env"
 }
 
 # A fresh user for one shot: its own folders, the data files in its program
 # folder, an account, and every setting in the store, with the window kept on
 # screen (no tray at start) and no tip of the day.
 prepare_user() {
-    local home="$1"
+    local home="$1" setup="$2"
     mkdir -p "$home/orvel" "$home/config" "$home/data" "$home/runtime" "$home/Documents"
     chmod 700 "$home/runtime"
     cp data/*.orvel "$home/orvel/"
@@ -105,8 +134,15 @@ prepare_user() {
 
     local check="$BIN/orvel-check"
     local log="$home/prepare.log"
+    local -a server=(--server pop.example.org:995 --user me)
+    if [[ "$setup" == mail* ]]; then
+        local user="shot$RANDOM"
+        scripts/dovecot.sh user "$dovecot_dir" "$user" secret "$MAIL_COUNT" "$MAIL_FIRST" >>"$log" 2>&1 ||
+            die "no mailbox on the private Dovecot: $(cat "$log")"
+        server=(--server "$DOVECOT_PLAIN_HOST:$POP3_PORT" --security none --user "$user")
+    fi
     printf 'secret\n' | "$check" account add --address me@example.org \
-        --server pop.example.org:995 --user me --password-stdin >>"$log" 2>&1 ||
+        "${server[@]}" --password-stdin >>"$log" 2>&1 ||
         die "orvel-check account add failed: $(cat "$log")"
     # A first analysis writes every setting that is missing with its initial value.
     printf 'From: a@example.org\r\nSubject: hello\r\n\r\nHi.\r\n' >"$home/hello.eml"
@@ -121,6 +157,15 @@ REGEDIT4
 "Left Position"=dword:00000020
 "Top Position"=dword:00000020
 EOF
+    if [[ "$setup" == mail* ]]; then
+        echo '"Start immediately"=dword:00000001' >>"$home/shots.reg"
+        local hide=1
+        [[ "$setup" == *+delivery ]] && hide=0
+        printf '"Delivery Screen Visible"=dword:%08d\n' "$hide" >>"$home/shots.reg"
+        # No unsubscribe questions over the picture.
+        printf '\n[HKEY_CURRENT_USER\\Software\\Brennix'"'"' OrvelGuard\\Bouncing]\n' >>"$home/shots.reg"
+        echo '"Unsubscribing with Permission"=dword:00000000' >>"$home/shots.reg"
+    fi
     "$check" store import "$home/shots.reg" >>"$log" 2>&1 ||
         die "orvel-check store import failed: $(cat "$log")"
 }
@@ -130,14 +175,33 @@ window_shown() {
     xwininfo -root -tree 2>/dev/null | grep -F "(\"$1\" " | grep -qv ' 1x1+'
 }
 
+# The whole screen as the user sees it. Xvfb's picture of the root leaves a
+# window that Qt maps after the first one black, though the window itself
+# holds its picture; so each shown window of the program is laid over the
+# root's picture in its place, the lowest first.
+capture_screen() {
+    local program="$1" out="$2"
+    xwd -root -silent -display "$DISPLAY" | convert xwd:- "$work/root.png"
+    local -a layers=()
+    local id rest at
+    while read -r id rest; do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+        at="${rest##* }"  # the absolute position, "+X+Y"
+        xwd -id "$id" -silent -display "$DISPLAY" | convert xwd:- "$work/$id.png"
+        layers=("$work/$id.png" -geometry "$at" -composite "${layers[@]}")
+    done < <(xwininfo -root -tree | grep -F "(\"$program\" " | grep -v ' 1x1+')
+    convert "$work/root.png" "${layers[@]}" "png:$out"
+}
+
 take_shot() {
-    local name="$1" command="$2"
+    local name="$1" command="$2" setup="$3"
     local -a argv
     IFS=',' read -r -a argv <<<"$command"
     local program="${argv[0]}"
     [[ -x "$BIN/$program" ]] || die "$BIN/$program is not built"
 
-    prepare_user "$work/$name"
+    [[ "$setup" == mail* ]] && start_dovecot
+    prepare_user "$work/$name" "$setup"
     "$BIN/$program" "${argv[@]:1}" >"$work/$name.log" 2>&1 &
     app_pid=$!
     local i
@@ -148,7 +212,8 @@ take_shot() {
     done
     window_shown "$program" || die "$program showed no window within ${WINDOW_WAIT}s"
     sleep "$SETTLE"
-    xwd -root -silent -display "$DISPLAY" | convert xwd:- "png:$OUT/$name.png"
+    [[ "$setup" == mail* ]] && sleep "$CHECK_SETTLE"
+    capture_screen "$program" "$OUT/$name.png"
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
     app_pid=""
@@ -162,8 +227,7 @@ start_display
 
 wanted=("$@")
 for shot in "${SHOTS[@]}"; do
-    name="${shot%%|*}"
-    command="${shot#*|}"
+    IFS='|' read -r name command setup <<<"$shot"
     if ((${#wanted[@]})) && [[ " ${wanted[*]} " != *" $name "* ]]; then continue; fi
-    take_shot "$name" "$command"
+    take_shot "$name" "$command" "$setup"
 done

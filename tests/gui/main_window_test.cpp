@@ -34,6 +34,12 @@ namespace {
 using gui::MenuCommand;
 using test::ProgramRig;
 
+// The whole text of the section header, however narrow the left panel.
+QString SectionHeaderText(const QWidget& window) {
+    auto* header = dynamic_cast<gui::ElidedLabel*>(window.findChild<QLabel*>("SectionHeader"));
+    return header ? header->FullText() : QStringLiteral("(no section header)");
+}
+
 config::Account MakeAccount(int number, std::string address, bool included,
                             std::string postOffice = "127.0.0.1:1") {
     config::Account a;
@@ -263,8 +269,7 @@ class MainWindowTest : public QObject {
         // The start turns to "Account Data" with its header and its bars only.
         rig.window().show();
         QCOMPARE(rig.window().Pages()->currentIndex(), static_cast<int>(Page::AccountData));
-        QCOMPARE(rig.window().findChild<QLabel*>("SectionHeader")->text(),
-                 QStringLiteral("Account Data"));
+        QCOMPARE(SectionHeaderText(rig.window()), QStringLiteral("Account Data"));
         QVERIFY(rig.window().findChild<QToolBar*>("TBDelBounce")->isHidden());
 
         auto* autoDelete = options->findChild<QCheckBox*>(QStringLiteral("Automatic deletion"));
@@ -346,8 +351,7 @@ class MainWindowTest : public QObject {
             const Page page = static_cast<Page>(i);
             rig.window().GoToPage(QString::fromUtf8(PageCaption(page).data()));
             QCOMPARE(rig.window().Pages()->currentIndex(), static_cast<int>(i));
-            QCOMPARE(rig.window().findChild<QLabel*>("SectionHeader")->text(),
-                     QString::fromUtf8(PageCaption(page).data()));
+            QCOMPARE(SectionHeaderText(rig.window()), QString::fromUtf8(PageCaption(page).data()));
             // The page's own bars show, and only on their page.
             const Toolbars bars = ToolbarsFor(page, false);
             const std::pair<const char*, bool> shown[] = {{"TLBRMsgviewer", bars.msgViewer},

@@ -427,9 +427,8 @@ void TFrmMain::BuildLeftPanel() {
     header->setObjectName(QStringLiteral("DCOutHeader1"));
     auto* headerLayout = new QHBoxLayout(header);
     headerImage_ = new QLabel(header);
-    headerText_ = new QLabel(header);
+    headerText_ = new ElidedLabel(header);
     headerText_->setObjectName(QStringLiteral("SectionHeader"));
-    headerText_->setTextFormat(Qt::PlainText);
     QFont bold = headerText_->font();
     bold.setBold(true);
     headerText_->setFont(bold);
@@ -556,7 +555,12 @@ void TFrmMain::BuildStatusBar() {
     for (int i = 0; i < 3; ++i) {
         auto* panel = new QWidget(statusBar());
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setFixedWidth(panels[i].width);
+        // The last panel reaches to the bar's right end, so a long progress
+        // text is not cut at its nominal width.
+        if (i == 2)
+            panel->setMinimumWidth(panels[i].width);
+        else
+            panel->setFixedWidth(panels[i].width);
         panel->setToolTip(QString::fromLatin1(panels[i].hint));
         auto* layout = new QHBoxLayout(panel);
         layout->setContentsMargins(2, 0, 2, 0);
@@ -566,7 +570,7 @@ void TFrmMain::BuildStatusBar() {
         panelText_[i]->setTextFormat(Qt::PlainText);
         layout->addWidget(panelGlyph_[i]);
         layout->addWidget(panelText_[i], 1);
-        statusBar()->addWidget(panel, i == 2 ? 0 : 0);
+        statusBar()->addWidget(panel, i == 2 ? 1 : 0);
     }
 }
 
@@ -646,7 +650,7 @@ void TFrmMain::ClearStatus() {
 }
 
 void TFrmMain::SetSectionHeader(const std::string& text) {
-    headerText_->setText(QString::fromStdString(text));
+    headerText_->SetFullText(QString::fromStdString(text));
 }
 
 void TFrmMain::SetSectionImage(int image) {

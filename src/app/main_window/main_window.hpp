@@ -19,6 +19,7 @@
 #include "cycle/message_center.hpp"
 #include "cycle/navigation_model.hpp"
 #include "qtsupport/application.hpp"
+#include "qtsupport/elided_label.hpp"
 
 class QAction;
 class QLabel;
@@ -126,7 +127,7 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     QToolBar* delBounceBar_ = nullptr;
     QMenu* messageMenu_ = nullptr;
     QWidget* leftPanel_ = nullptr;
-    QLabel* headerText_ = nullptr;
+    ElidedLabel* headerText_ = nullptr;
     QLabel* headerImage_ = nullptr;
     QTreeWidget* sideBar_ = nullptr;
     QStackedWidget* pages_ = nullptr;
