@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ lld pkg-config
     qt6-base-dev libsqlite3-dev libssl-dev libcurl4-openssl-dev
     libgumbo-dev nlohmann-json3-dev libjemalloc-dev libsecret-1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
