@@ -36,6 +36,13 @@ AnalysisBridge& Session::analysis() { return *analysis_; }
 
 PopPort& Session::pop() { return *pop_; }
 
+void Session::LoadAddressBooks() {
+    const config::CheckList& ticks = options_.address_books;
+    addressBooks_.LoadOutlook(ticks.Ticked(0), ticks.Ticked(1),
+                              AddressBookPlaces::ForUser(store_.get()));
+    analysis_->addressBook = addressBooks_.Addresses();
+}
+
 StartUpReport Session::StartUp(StartUpParts parts) {
     StartUpReport report;
     Prompt& prompt = services_.prompt;
@@ -61,6 +68,7 @@ StartUpReport Session::StartUp(StartUpParts parts) {
             config::LoadTopicsForCommandLine(*store_, options_, prompt);
         config::GetBouncingdata(*store_, options_);
     }
+    if (options_.settings.load_contacts_on_start) LoadAddressBooks();
 
     if (parts.accounts) {
         // Passwords that orvel or `orvel-check account` put into the keyring.

@@ -14,6 +14,7 @@
 #include "config/accounts.hpp"
 #include "config/options.hpp"
 #include "config/password_vault.hpp"
+#include "contacts/address_books.hpp"
 #include "cycle/desktop_views.hpp"
 #include "lists/lists.hpp"
 #include "platform/clock.hpp"
@@ -100,7 +101,8 @@ class Session {
     // and the bouncing settings are read; the accounts are read with their
     // passwords; with "Retrieve message list immediately upon start" orvel
     // makes the last account the active one, so that a one-by-one check
-    // begins with the first.
+    // begins with the first; the address books are loaded when the settings
+    // say so (what cannot be read is left out).
     StartUpReport StartUp(StartUpParts parts = {});
 
     SessionKind kind() const { return kind_; }
@@ -114,6 +116,13 @@ class Session {
     TemplatesPort& templates();
     // The analysis and verdict over these options and lists.
     AnalysisBridge& analysis();
+
+    // The address books as last loaded; the verdict consults their list.
+    AddressBooks& addressBooks() { return addressBooks_; }
+    // `LoadOutlook` over the ticked books at the user's places, handing the
+    // address-book list to the verdict. The start calls it when "Load
+    // private Address Book(s)  immediately upon start, " is ticked.
+    void LoadAddressBooks();
 
     // The POP3 client the cycle uses (its time-out may be set before a check).
     TTavPOP& popClient() { return *client_; }
@@ -149,6 +158,7 @@ class Session {
     config::Options options_;
     config::AccountBook accounts_;
     ListsModel lists_;
+    AddressBooks addressBooks_;
     std::unique_ptr<StoredTemplates> templates_;
     std::unique_ptr<AnalysisBridge> analysis_;
     std::unique_ptr<TTavPOP> client_;

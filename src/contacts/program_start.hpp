@@ -1,0 +1,16 @@
+// Starting a program with its arguments, detached from this process.
+#pragma once
+
+#include <string>
+
+#include "contacts/command_line.hpp"
+
+namespace orvel {
+
+// Starts `command.program` (looked up in PATH when it holds no "/") with its
+// arguments, without a shell, in a process of its own that this program
+// never waits for. Returns empty when it started, else why it could not
+// ("/usr/bin/nomail: No such file or directory").
+std::string StartProgram(const LaunchCommand& command);
+
+}  // namespace orvel

@@ -1,0 +1,23 @@
+// Reading another program's SQLite file while that program runs: opened as
+// an immutable read-only database, so no lock is taken, no journal or WAL
+// file is made, and the file is never changed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvel {
+
+using SqliteRow = std::vector<std::string>;  // NULL columns read as empty
+
+// Runs `sql` on the file at `path` and hands every row to `row`. Returns
+// false (with `error` set) when the file cannot be opened or read as a
+// database, or the statement fails.
+bool ReadSqliteRows(const std::string& path, const std::string& sql,
+                    const std::function<void(const SqliteRow&)>& row, std::string* error);
+
+// `path` as an SQLite file URI with immutable=1 ("?", "#" and "%" escaped).
+std::string ImmutableUri(const std::string& path);
+
+}  // namespace orvel
