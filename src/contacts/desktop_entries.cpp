@@ -47,6 +47,9 @@ std::string UnescapeValue(std::string_view v) {
             case 'r':
                 out += '\r';
                 break;
+            case '\\':
+                out += '\\';
+                break;
             default:
                 out += '\\';
                 out += c;
