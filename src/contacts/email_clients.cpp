@@ -1,5 +1,8 @@
 #include "contacts/email_clients.hpp"
 
+#include "common/desktop_names.hpp"
+#include "contacts/program_start.hpp"
+#include "platform/prompt.hpp"
 #include "store/settings_store.hpp"
 
 namespace orvel {
@@ -84,6 +87,34 @@ bool AddEmailClient(store::SettingsStore& store, std::string_view name,
                                  ? std::string(commandLine)
                                  : "\"" + std::string(commandLine) + "\"";
     return store.WriteString(*key, "", line);
+}
+
+void EmailClientBook::Build(store::SettingsStore* store,
+                            const std::vector<MailtoApplication>& applications, Prompt& prompt) {
+    EmailClientList list = Getemailclientlist(store, applications);
+    clients_ = std::move(list.clients);
+    for (const std::string& message : list.messages) prompt.Message(ForThisDesktop(message));
+}
+
+StringList EmailClientBook::Names() const {
+    StringList names;
+    for (const EmailClient& c : clients_) names.push_back(c.name);
+    return names;
+}
+
+bool EmailClientBook::Start(std::size_t index, std::string_view programFiles, Prompt& prompt) {
+    if (index >= clients_.size()) return false;
+    const std::optional<LaunchCommand> command = ClientCommand(clients_[index], programFiles);
+    const std::string why = command ? StartProgram(*command) : "no command line";
+    if (why.empty()) return true;
+    prompt.Message(ForThisDesktop(kProgramNotFound) + "\r" + why);
+    return false;
+}
+
+bool EmailClientBook::StartChosen(std::string_view boxText, std::string_view programFiles,
+                                  Prompt& prompt) {
+    const std::optional<std::size_t> index = ChooseClient(clients_, boxText);
+    return index && Start(*index, programFiles, prompt);
 }
 
 }  // namespace orvel

@@ -14,6 +14,8 @@
 
 namespace orvel {
 
+class Prompt;
+
 namespace store {
 class SettingsStore;
 }
@@ -69,5 +71,28 @@ std::optional<LaunchCommand> ClientCommand(EmailClient& client, std::string_view
 // program's path and put in double quotes. False when nothing was written.
 bool AddEmailClient(store::SettingsStore& store, std::string_view name,
                     std::string_view commandLine);
+
+// The client entries as the windows show them (the account form's
+// "Email client:" box, the "Email Client" drop-down) and how one starts.
+class EmailClientBook {
+  public:
+    // `Getemailclientlist`: the entries built again; each stored client
+    // without a command is told through `prompt`.
+    void Build(store::SettingsStore* store, const std::vector<MailtoApplication>& applications,
+               Prompt& prompt);
+    const std::vector<EmailClient>& Clients() const { return clients_; }
+    StringList Names() const;
+
+    // Starts the entry at `index` (a drop-down item). A missing command or a
+    // program that cannot start is told through `prompt`. False when
+    // nothing was started.
+    bool Start(std::size_t index, std::string_view programFiles, Prompt& prompt);
+    // "Email Client" and "Current emailer": the entry ChooseClient picks for
+    // the account's client name; nothing when none qualifies.
+    bool StartChosen(std::string_view boxText, std::string_view programFiles, Prompt& prompt);
+
+  private:
+    std::vector<EmailClient> clients_;
+};
 
 }  // namespace orvel

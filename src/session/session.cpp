@@ -36,6 +36,20 @@ AnalysisBridge& Session::analysis() { return *analysis_; }
 
 PopPort& Session::pop() { return *pop_; }
 
+void Session::Getemailclientlist() {
+    emailClients_.Build(store_.get(), FindMailtoApplications(ApplicationFolders()),
+                        services_.prompt);
+}
+
+void Session::StartEmailClient() {
+    emailClients_.StartChosen(accounts_.form.emailer, ProgramFilesFolder(store_.get()),
+                              services_.prompt);
+}
+
+void Session::StartEmailClient(std::size_t index) {
+    emailClients_.Start(index, ProgramFilesFolder(store_.get()), services_.prompt);
+}
+
 void Session::LoadAddressBooks() {
     const config::CheckList& ticks = options_.address_books;
     addressBooks_.LoadOutlook(ticks.Ticked(0), ticks.Ticked(1),

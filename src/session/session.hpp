@@ -15,6 +15,7 @@
 #include "config/options.hpp"
 #include "config/password_vault.hpp"
 #include "contacts/address_books.hpp"
+#include "contacts/email_clients.hpp"
 #include "cycle/desktop_views.hpp"
 #include "lists/lists.hpp"
 #include "platform/clock.hpp"
@@ -124,6 +125,14 @@ class Session {
     // private Address Book(s)  immediately upon start, " is ticked.
     void LoadAddressBooks();
 
+    // The e-mail clients: built by Getemailclientlist (orvel, at start and
+    // after a client was added), started by StartEmailClient (the account's
+    // client: "Email Client", "Current emailer", after a deletion).
+    EmailClientBook& emailClients() { return emailClients_; }
+    void Getemailclientlist();
+    void StartEmailClient();
+    void StartEmailClient(std::size_t index);
+
     // The POP3 client the cycle uses (its time-out may be set before a check).
     TTavPOP& popClient() { return *client_; }
     // The cycle's port onto it (the incremental reference lives there).
@@ -159,6 +168,7 @@ class Session {
     config::AccountBook accounts_;
     ListsModel lists_;
     AddressBooks addressBooks_;
+    EmailClientBook emailClients_;
     std::unique_ptr<StoredTemplates> templates_;
     std::unique_ptr<AnalysisBridge> analysis_;
     std::unique_ptr<TTavPOP> client_;

@@ -15,6 +15,11 @@ void QtDesktopServices::OpenUrl(const std::string& url) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
-void QtDesktopServices::StartEmailClient() { QDesktopServices::openUrl(QUrl("mailto:")); }
+void QtDesktopServices::StartEmailClient() {
+    if (startEmailClient_)
+        startEmailClient_();
+    else
+        QDesktopServices::openUrl(QUrl("mailto:"));
+}
 
 }  // namespace orvel::gui

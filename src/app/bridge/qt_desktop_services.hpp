@@ -2,6 +2,8 @@
 // user's browser or mail program, and the mail client.
 #pragma once
 
+#include <functional>
+
 #include "cycle/desktop_views.hpp"
 
 namespace orvel::gui {
@@ -11,10 +13,17 @@ class QtDesktopServices : public DesktopServices {
     void SetClipboard(const std::string& text) override;
     // Only ever called for a click or a command of the user.
     void OpenUrl(const std::string& url) override;
-    // The mail client list is not kept yet: the desktop's mail program opens.
+    // The account's e-mail client, as the starter set below starts it;
+    // without one, the desktop's mail program opens.
     void StartEmailClient() override;
+    void SetEmailClientStarter(std::function<void()> start) {
+        startEmailClient_ = std::move(start);
+    }
     // The Bouncing Center reloads itself when it is turned to.
     void LoadBouncers() override {}
+
+  private:
+    std::function<void()> startEmailClient_;
 };
 
 }  // namespace orvel::gui

@@ -23,6 +23,7 @@
 
 #include "app/bridge/drawn_images.hpp"
 #include "app/bridge/qt_tray_view.hpp"
+#include "app/main_window/email_client_menus.hpp"
 #include "app/main_window/help.hpp"
 #include "app/main_window/page_factory.hpp"
 #include "app/pages/account_page.hpp"
@@ -83,6 +84,7 @@ TFrmMain::TFrmMain(Session* session, bool trayAvailable, QWidget* parent)
     BuildPages();
     BuildLeftPanel();
     BuildStatusBar();
+    BindEmailClients();
     // The start turns to "Account Data" as any turn does: its header, and
     // the bars of that page only.
     ApplyPageChange(navigation_->TurnToPage(Page::AccountData));
@@ -407,6 +409,7 @@ void TFrmMain::BuildToolbars() {
     toolBar1_->addAction(Action(MenuCommand::DeleteSpam));
     auto* client = new QToolButton(toolBar1_);
     client->setText(QStringLiteral("Email Client"));
+    client->setObjectName(QStringLiteral("ToolButtonEmailClient"));
     client->setMenu(new QMenu(client));
     client->setPopupMode(QToolButton::MenuButtonPopup);
     connect(client, &QToolButton::clicked, this, [this] { Trigger(MenuCommand::CurrentEmailer); });
@@ -597,6 +600,25 @@ void TFrmMain::ApplyPageChange(const PageChange& change) {
         optionsPage_->ShowSettingsPage(static_cast<int>(*change.optionsPage));
     ShowPage(change.page);
     SetSectionHeader(navigation_->Header());
+    RunPageFollowUp(change);
+}
+
+void TFrmMain::RunPageFollowUp(const PageChange& change) {
+    if (change.followUp == PageFollowUp::ReloadAddressBooks && session_ &&
+        GateAllows(Command::ReloadAddressBooks))
+        session_->LoadAddressBooks();
+}
+
+void TFrmMain::BindEmailClients() {
+    if (!session_) return;
+    auto* button = toolBar1_->findChild<QToolButton*>(QStringLiteral("ToolButtonEmailClient"));
+    QMenu* other = Action(MenuCommand::OtherEmailClient)->menu();
+    auto* clients = new EmailClientMenus(
+        *session_, accountPage_, {button->menu(), other},
+        [this](Command c) { return GateAllows(c); }, this);
+    connect(Action(MenuCommand::AddEmailClient), &QAction::triggered, clients,
+            &EmailClientMenus::AddClient);
+    services_.SetEmailClientStarter([this] { session_->StartEmailClient(); });
 }
 
 void TFrmMain::ShowPage(Page page) {

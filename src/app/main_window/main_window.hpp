@@ -156,6 +156,11 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     QAction* MakeAction(const MainMenuItem& item, QMenu* menu);
     void Trigger(MenuCommand command);
     void ApplyPageChange(const PageChange& change);
+    // What turning to a page does beyond showing it (the address books reload).
+    void RunPageFollowUp(const PageChange& change);
+    // The e-mail client menus, the add-client dialog, and the client the
+    // desktop services start.
+    void BindEmailClients();
     void ShowPage(Page page);
     void SetGlyph(int panel, int image);
     void ToggleTimerPause();

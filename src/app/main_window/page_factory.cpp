@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/bridge/qt_desktop_services.hpp"
 #include "app/pages/account_page.hpp"
+#include "app/pages/address_books_page.hpp"
+#include "app/pages/list_center_page.hpp"
 #include "app/pages/options_page.hpp"
 
 namespace orvel::gui {
@@ -22,9 +25,25 @@ std::unique_ptr<QWidget> PlaceholderPage(Page page) {
     return widget;
 }
 
+QString PageObjectName(Page page) { return QStringLiteral("Page%1").arg(static_cast<int>(page)); }
+
+// The pages of the lists and the address books.
+std::unique_ptr<QWidget> MakeListPage(Page page, Session& session) {
+    if (page == Page::ListCenter) return std::make_unique<ListCenterPage>(session.lists());
+    if (page == Page::AddressBooks)
+        return std::make_unique<AddressBooksPage>(
+            session.addressBooks(), session.options(), [&session] { session.LoadAddressBooks(); },
+            std::make_unique<QtDesktopServices>());
+    return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<QWidget> MakePage(Page page, Session* session) {
+    if (std::unique_ptr<QWidget> listPage = session ? MakeListPage(page, *session) : nullptr) {
+        listPage->setObjectName(PageObjectName(page));
+        return listPage;
+    }
     std::unique_ptr<QWidget> widget;
     if (session && page == Page::Options)
         widget = std::make_unique<OptionsPage>(session->options());
@@ -33,7 +52,7 @@ std::unique_ptr<QWidget> MakePage(Page page, Session* session) {
                                                session->services().prompt);
     else
         widget = PlaceholderPage(page);
-    widget->setObjectName(QStringLiteral("Page%1").arg(static_cast<int>(page)));
+    widget->setObjectName(PageObjectName(page));
     return widget;
 }
 
