@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace orvel {
 
@@ -21,15 +24,60 @@ std::string ImmutableUri(const std::string& path) {
     return uri + "?immutable=1";
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private folder removed with everything in it when the object goes.
+class PrivateCopyFolder {
+  public:
+    PrivateCopyFolder() {
+        std::string pattern = (fs::temp_directory_path() / "orvel-book-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~PrivateCopyFolder() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    PrivateCopyFolder(const PrivateCopyFolder&) = delete;
+    PrivateCopyFolder& operator=(const PrivateCopyFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+bool HasPendingWal(const std::string& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path + "-wal", ec);
+    return !ec && size > 0;
+}
+
+}  // namespace
+
 bool ReadSqliteRows(const std::string& path, const std::string& sql,
                     const std::function<void(const SqliteRow&)>& row, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = path + ": " + why;
         return false;
     };
+    std::string uri = ImmutableUri(path);
+    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    std::optional<PrivateCopyFolder> copyFolder;  // outlives the database below
+    if (HasPendingWal(path)) {
+        copyFolder.emplace();
+        if (copyFolder->Path().empty()) return fail("no private folder for a copy");
+        const std::string copy = copyFolder->Path() + "/book.sqlite";
+        std::error_code ec;
+        fs::copy_file(path, copy, ec);
+        if (!ec) fs::copy_file(path + "-wal", copy + "-wal", ec);
+        if (ec) return fail(ec.message());
+        // The copy is ours: SQLite may take its WAL into it.
+        uri = copy;
+        flags = SQLITE_OPEN_READWRITE;
+    }
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(ImmutableUri(path).c_str(), &raw,
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const int opened = sqlite3_open_v2(uri.c_str(), &raw, flags, nullptr);
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
     if (opened != SQLITE_OK) return fail(raw ? sqlite3_errmsg(raw) : "cannot open");
 

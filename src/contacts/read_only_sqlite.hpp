@@ -1,6 +1,11 @@
 // Reading another program's SQLite file while that program runs: opened as
 // an immutable read-only database, so no lock is taken, no journal or WAL
 // file is made, and the file is never changed.
+//
+// An immutable open sees only what the main file holds. A database in WAL
+// mode keeps its latest changes in the "-wal" file beside it until a
+// checkpoint, so when that file is there, the two are copied into a private
+// folder and the copy is read (and removed) instead.
 #pragma once
 
 #include <functional>

@@ -188,6 +188,29 @@ TEST(AddressBooks, TheMailClientsBookIsReadWhileItIsLockedAndStaysUnchanged) {
     EXPECT_EQ(ImmutableUri("/a b/c?d#e%f"), "file:/a b/c%3Fd%23e%25f?immutable=1");
 }
 
+TEST(AddressBooks, ChangesStillInTheWriteAheadLogAreRead) {
+    const std::string folder = test::FreshFolder("wal");
+    const std::string book = folder + "abook.sqlite";
+    test::WriteMailClientBook(book, {Card{{"PrimaryEmail", "old@example.com"}}});
+    // The mail client running in WAL mode, its newest card not yet checkpointed.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(book.c_str(), &writer), SQLITE_OK);
+    test::Exec(writer,
+               "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+               "INSERT INTO properties VALUES ('c2', 'PrimaryEmail', 'new@example.com');");
+    const std::string mainBefore = test::ReadFile(book);
+    const std::string walBefore = test::ReadFile(book + "-wal");
+
+    std::vector<BookContact> contacts;
+    std::string error;
+    ASSERT_TRUE(ReadMailClientBook(book, contacts, &error)) << error;
+    ASSERT_EQ(contacts.size(), 2u);
+    EXPECT_EQ(contacts[1].email, "new@example.com");
+    EXPECT_EQ(test::ReadFile(book), mainBefore);
+    EXPECT_EQ(test::ReadFile(book + "-wal"), walBefore);
+    sqlite3_close(writer);
+}
+
 TEST(AddressBooks, ProfilesIniWithAbsoluteAndMissingProfiles) {
     const std::string root = test::FreshFolder("ini");
     const std::string absolute = test::FreshFolder("abs-profile");
