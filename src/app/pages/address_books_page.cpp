@@ -16,10 +16,6 @@ namespace orvel::gui {
 
 namespace {
 
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 constexpr const char* kAddressBooksValue = "Address books";
 
 }  // namespace
@@ -33,7 +29,7 @@ AddressBooksPage::AddressBooksPage(AddressBooks& books, config::Options& options
       reload_(std::move(reload)),
       services_(std::move(services)) {
     auto* layout = new QVBoxLayout(this);
-    caption_ = new QLabel(Q(books.Caption()), this);
+    caption_ = new QLabel(DisplayText(books.Caption()), this);
     caption_->setObjectName(QStringLiteral("LabelProtect"));
     caption_->setTextFormat(Qt::PlainText);
     layout->addWidget(caption_);
@@ -44,7 +40,7 @@ AddressBooksPage::AddressBooksPage(AddressBooks& books, config::Options& options
     bookList_->setObjectName(QStringLiteral("CheckListAddressBooks"));
     const config::CheckList& ticks = options.address_books;
     for (std::size_t i = 0; i < ticks.Count(); ++i) {
-        auto* item = new QListWidgetItem(Q(ticks.Item(i)), bookList_);
+        auto* item = new QListWidgetItem(DisplayText(ticks.Item(i)), bookList_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(ticks.Ticked(i) ? Qt::Checked : Qt::Unchecked);
     }
@@ -81,7 +77,7 @@ AddressBooksPage::AddressBooksPage(AddressBooks& books, config::Options& options
 AddressBooksPage::~AddressBooksPage() { books_.SetObserver(nullptr); }
 
 void AddressBooksPage::AddressBooksLoaded() {
-    caption_->setText(Q(books_.Caption()));
+    caption_->setText(DisplayText(books_.Caption()));
     rows_->clear();
     chosenAddress_.clear();
     // The ticks may have been changed on the options page since.
@@ -92,7 +88,7 @@ void AddressBooksPage::AddressBooksLoaded() {
                                               : Qt::Unchecked);
     for (const AddressRow& row : books_.Rows()) {
         auto* item = new QTreeWidgetItem(
-            rows_, {Q(row.origin), DisplayText(row.fullName), DisplayText(row.email)});
+            rows_, {DisplayText(row.origin), DisplayText(row.fullName), DisplayText(row.email)});
         item->setData(2, Qt::UserRole, QByteArray::fromStdString(row.email));
         item->setToolTip(0, DisplayText(row.file));
     }

@@ -16,10 +16,6 @@ namespace orvel::gui {
 
 namespace {
 
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 const char* BoxName(PersonalList l) {
     switch (l) {
         case PersonalList::Forbidden:
@@ -110,7 +106,7 @@ ListCenterPage::ListCenterPage(ListsModel& lists, QWidget* parent)
     layout->addLayout(grid, 1);
     for (PersonalList l : kPersonalLists) {
         const int i = static_cast<int>(l);
-        auto* group = new QGroupBox(Q(lists.CounterCaption(l)), this);
+        auto* group = new QGroupBox(DisplayText(lists.CounterCaption(l)), this);
         auto* groupLayout = new QVBoxLayout(group);
         auto* box = new PersonalListBox(lists, l, group);
         auto* remove = new QPushButton(QStringLiteral("Delete Selection"), group);
@@ -128,7 +124,7 @@ ListCenterPage::ListCenterPage(ListsModel& lists, QWidget* parent)
                 [this](QListWidgetItem* item) { textBox_->setText(item->text()); });
     }
 
-    textBox_ = new QLineEdit(Q(kListCenterBoxText), this);
+    textBox_ = new QLineEdit(DisplayText(kListCenterBoxText), this);
     textBox_->setObjectName(QStringLiteral("EditListCenter"));
     layout->addWidget(textBox_);
     auto* buttons = new QHBoxLayout;
@@ -157,7 +153,7 @@ void ListCenterPage::ListChanged(ListId list) {
 }
 
 void ListCenterPage::CountersChanged() {
-    for (PersonalList l : kPersonalLists) Group(l)->setTitle(Q(lists_.CounterCaption(l)));
+    for (PersonalList l : kPersonalLists) Group(l)->setTitle(DisplayText(lists_.CounterCaption(l)));
 }
 
 }  // namespace orvel::gui
