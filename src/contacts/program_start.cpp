@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -20,24 +21,22 @@ std::string StartProgram(const LaunchCommand& command) {
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    // A middle process starts the program and ends at once, so the program
-    // is nobody's child here and never lingers as a zombie; its exit status
-    // carries the start's error number back.
-    const pid_t middle = fork();
-    if (middle < 0) return command.program + ": " + std::strerror(errno);
-    if (middle == 0) {
-        setsid();
-        pid_t child = 0;
-        const int error = posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
-        _exit(error & 0xff);
-    }
-    int status = 0;
-    while (waitpid(middle, &status, 0) < 0) {
-        if (errno != EINTR) return command.program + ": " + std::strerror(errno);
-    }
-    if (!WIFEXITED(status)) return command.program + ": could not be started";
-    const int error = WEXITSTATUS(status);
-    return error == 0 ? std::string() : command.program + ": " + std::strerror(error);
+    // A session of its own, so the client outlives this program and its
+    // terminal; a waiter collects its exit so it never lingers as a zombie.
+    // (posix_spawnp reports a program that cannot be executed itself.)
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t child = 0;
+    const int error = posix_spawnp(&child, argv[0], nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) return command.program + ": " + std::strerror(error);
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return {};
 }
 
 }  // namespace orvel

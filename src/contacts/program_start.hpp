@@ -8,7 +8,7 @@
 namespace orvel {
 
 // Starts `command.program` (looked up in PATH when it holds no "/") with its
-// arguments, without a shell, in a process of its own that this program
+// arguments, without a shell, in a session of its own that this program
 // never waits for. Returns empty when it started, else why it could not
 // ("/usr/bin/nomail: No such file or directory").
 std::string StartProgram(const LaunchCommand& command);
