@@ -229,17 +229,17 @@ class MessageCenterDovecotTest : public QObject {
                          [](const std::string& u) { return HamAndSpam(*test::LiveServer(), u); });
         QVERIFY(p.ok());
         QVERIFY(!p.core(ListView::Out).Empty());
-        auto drop = [&](ListView from, ListView onto) {
+        auto dropOn = [&](ListView from, QWidget* target) {
             std::unique_ptr<QMimeData> data(p.model(from).mimeData({}));
-            QWidget* viewport = p.list(onto).viewport();
-            const QPoint at = viewport->rect().center();
+            const QPoint at = target->rect().center();
             QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
                                   {});
-            QApplication::sendEvent(viewport, &enter);
+            QApplication::sendEvent(target, &enter);
             QVERIFY(enter.isAccepted());
             QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
-            QApplication::sendEvent(viewport, &dropped);
+            QApplication::sendEvent(target, &dropped);
         };
+        auto drop = [&](ListView from, ListView onto) { dropOn(from, p.list(onto).viewport()); };
         const std::size_t spam = p.core(ListView::Out).Count();
         const std::size_t ham = p.core(ListView::In).Count();
         const std::string caption = p.core(ListView::Out)[0].caption;
@@ -264,6 +264,17 @@ class MessageCenterDovecotTest : public QObject {
         QVERIFY(moved.CheckforDeletion);
         QCOMPARE(p.core(ListView::Out)[spam - 1].caption, caption);
         QVERIFY(p.core(ListView::Out)[spam - 1].checked);
+
+        // Onto a button of the markers bar: its command on the dragged entries.
+        p.Select(ListView::Out, {spam - 1});
+        auto* bar = p.rig->window().findChild<QToolBar*>("TBDelBounce");
+        dropOn(ListView::Out, bar->widgetForAction(p.MarkerButton("B no D")));
+        QVERIFY(moved.Checkforbounce);
+        QCOMPARE(p.core(ListView::Out)[spam - 1].image, kMarkerDeletionAndBounce);
+        dropOn(ListView::Out, bar->widgetForAction(p.MarkerButton("no D/B")));
+        QVERIFY(!moved.Checkforbounce);
+        QVERIFY(!moved.CheckforDeletion);
+        QCOMPARE(p.core(ListView::Out).Count(), spam);
     }
 
     void deleteSpamDeletesExactlyTheTickedMessages() {

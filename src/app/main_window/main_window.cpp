@@ -666,6 +666,8 @@ void TFrmMain::BindMessageCenter() {
         const ListCommand command = markers[i];
         connect(buttons[i], &QAction::triggered, messageCenter_,
                 [this, command] { messageCenter_->RunListCommand(command); });
+        if (QWidget* button = delBounceBar_->widgetForAction(buttons[i]))
+            messageCenter_->AcceptEntriesOn(*button, command);
     }
     interact_ = new TFRMinteract(cycle_->center(), session_->options(),
                                  CommandGate([this] { return cycle_->runMarks(); }), this);

@@ -476,7 +476,33 @@ void MessageCenterPage::Dropped(Panel& target, ListView source) {
     cycle_->marks().lvoutDragDrop(source, target.view, SelectionOf(*from));
 }
 
+void MessageCenterPage::AcceptEntriesOn(QWidget& marker, ListCommand command) {
+    marker.setAcceptDrops(true);
+    marker.installEventFilter(this);
+    markerDrops_[&marker] = command;
+}
+
+bool MessageCenterPage::DropOnMarker(QObject* watched, QEvent* event) {
+    const auto marker = markerDrops_.find(watched);
+    if (marker == markerDrops_.end()) return false;
+    if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove &&
+        event->type() != QEvent::Drop)
+        return false;
+    auto* drag = static_cast<QDropEvent*>(event);
+    const ListView source = MessageListModel::DraggedFrom(drag->mimeData());
+    if (source == ListView::None) return false;
+    drag->setDropAction(Qt::CopyAction);
+    drag->accept();
+    // Dropped on a marker: its command on the dragged entries.
+    if (event->type() == QEvent::Drop && navigation_ && Allowed(Command::SelectEntry)) {
+        navigation_->ChooseListView(source);
+        RunListCommand(marker->second);
+    }
+    return true;
+}
+
 bool MessageCenterPage::eventFilter(QObject* watched, QEvent* event) {
+    if (DropOnMarker(watched, event)) return true;
     Panel* panel = PanelShowing(watched);
     if (!panel) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -549,6 +575,8 @@ void MessageCenterPage::Arrange(Arrangement arrangement) {
 void MessageCenterPage::FollowOptions() {
     const config::SettingsValues& s = session_.options().settings;
     preview_->setVisible(s.preview_pane_visible);
+    // The pane a third of the room, the lists the other two thirds.
+    area_->setSizes({2, 1});
     for (Panel& panel : panels_) {
         panel.report->setStyleSheet(s.message_center_gridlines ? QString::fromLatin1(kGridSheet)
                                                                : QString());
@@ -559,9 +587,13 @@ void MessageCenterPage::FollowOptions() {
 void MessageCenterPage::RefreshHeaders() {
     if (!cycle_) return;
     const MessageCenter& center = cycle_->center();
-    // The program's own texts; "&" there is no mnemonic either.
-    panels_[0].header->setText(EscapeMnemonics(Q(center.outHeader)));
-    panels_[1].header->setText(EscapeMnemonics(Q(center.inHeader)));
+    // The program's own texts; "&" there is no mnemonic either. Before the
+    // first check the headers name their lists.
+    auto text = [](const std::string& header, const char* name) {
+        return header.empty() ? QString::fromLatin1(name) : EscapeMnemonics(Q(header));
+    };
+    panels_[0].header->setText(text(center.outHeader, "Unauthorized Mail (Spam)"));
+    panels_[1].header->setText(text(center.inHeader, "Filtered Mail"));
 }
 
 void MessageCenterPage::KeepLayout() {

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "cycle/command_gate.hpp"
@@ -74,6 +75,8 @@ class MessageCenterPage : public QWidget, private NavigationObserver {
     void UseViewer(ViewerModel& viewer);
 
     void RunListCommand(ListCommand command);
+    // Entries dragged from a list onto `marker` (a markers bar button) get its command.
+    void AcceptEntriesOn(QWidget& marker, ListCommand command);
     // The message popup, and the same items appended to `menu` ("M&essage").
     QMenu* MessagePopup() const { return popup_; }
     void ShareMessageItems(QMenu& menu);
@@ -130,6 +133,7 @@ class MessageCenterPage : public QWidget, private NavigationObserver {
     QMenu* popup_ = nullptr;
     QAction* viewMessage_ = nullptr;
     QMenu* templateMenus_[3] = {};  // Rejection, Heavy, Complaint
+    std::map<QObject*, ListCommand> markerDrops_;
 
     Panel* PanelOf(ListView view);
     Panel* PanelShowing(QObject* widget);
@@ -148,6 +152,8 @@ class MessageCenterPage : public QWidget, private NavigationObserver {
     void Arrange(Arrangement arrangement);
     void SetRulesOpen(bool open);
     void Dropped(Panel& target, ListView source);
+    // A drag over or a drop on a markers button; false when `watched` is none.
+    bool DropOnMarker(QObject* watched, QEvent* event);
     void NavigationChanged(NavigationPart part) override;
 };
 
