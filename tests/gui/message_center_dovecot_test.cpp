@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStyle>
@@ -64,15 +65,7 @@ struct CheckedProgram {
                 s.options().bouncing.all_or_selected = config::kAllSimultaneously;
                 s.options().settings.minimize_to_system_tray = false;
                 s.options().settings.confirm_deletion = false;
-                config::Account a;
-                a.number = 1;
-                a.full_address = user + "@example.org";
-                a.post_office = test::PlainPostOffice(*server);
-                a.user = user;
-                a.password = "pw";
-                a.email_called = "0";
-                a.included = true;
-                s.accounts().accounts = {a};
+                s.accounts().accounts = {test::LiveAccount(*server, user)};
                 if (more) more(s);
             },
             false, paths);
@@ -363,14 +356,17 @@ class MessageCenterDovecotTest : public QObject {
     void messageTextShowsAsItsCharacters() {
         const std::string subject = "<img src=file:///x> a&b";
         const std::string from = "Tom & Jerry <tom@mail.example.com>";
-        CheckedProgram p("mcplain", [&](const std::string& u) {
-            const std::string path = test::FreshFolder("mail") + "plain.eml";
-            std::ofstream(path, std::ios::binary)
-                << "From: " << from << "\r\nTo: you@example.org\r\nSubject: " << subject
-                << "\r\nDate: Mon, 5 Jan 2004 14:30:00 +0100\r\nMessage-ID: <p1@x>\r\n\r\n"
-                << "<b>bold?</b> & <a href=\"http://x.example/\">link</a>\r\n";
-            return test::LiveServer()->AddFiles(u, {path});
-        });
+        CheckedProgram p(
+            "mcplain",
+            [&](const std::string& u) {
+                const std::string path = test::FreshFolder("mail") + "plain.eml";
+                std::ofstream(path, std::ios::binary)
+                    << "From: " << from << "\r\nTo: you@example.org\r\nSubject: " << subject
+                    << "\r\nDate: Mon, 5 Jan 2004 14:30:00 +0100\r\nMessage-ID: <p1@x>\r\n\r\n"
+                    << "<b>bold?</b> & <a href=\"http://x.example/\">link</a>\r\n";
+                return test::LiveServer()->AddFiles(u, {path});
+            },
+            [](Session& s) { s.options().bouncing.reject_file = "Tom & Jerry <b>"; });
         QVERIFY(p.ok());
         QCOMPARE(p.center().Count(), std::size_t{1});
         const ListView v = p.core(ListView::In).Empty() ? ListView::Out : ListView::In;
@@ -390,6 +386,28 @@ class MessageCenterDovecotTest : public QObject {
                  QString::fromStdString(subject));
         QCOMPARE(p.rig->window().findChild<QLineEdit*>("edRuleServer")->text(),
                  QStringLiteral("@mail.example.com"));
+
+        // The message popup: a template's name shows as itself, and choosing
+        // it marks the selected entry for bouncing with it. "&View Message"
+        // shows only on the "Message Center" page.
+        QMenu* popup = p.page().MessagePopup();
+        QCOMPARE(popup->objectName(), QStringLiteral("popmnlvinout"));
+        emit popup->aboutToShow();
+        QVERIFY(!popup->actions().at(0)->isVisible());
+        p.rig->window().GoToPage(QStringLiteral("Message Center"));
+        emit popup->aboutToShow();
+        QCOMPARE(popup->actions().at(0)->text(), QStringLiteral("&View Message"));
+        QVERIFY(popup->actions().at(0)->isVisible());
+        auto* rejects = popup->findChild<QMenu*>("TemplateMenu0");
+        QVERIFY(rejects);
+        QCOMPARE(rejects->actions().size(), 1);
+        QCOMPARE(rejects->actions().at(0)->text(), QStringLiteral("Tom && Jerry <b>"));
+        QVERIFY(rejects->actions().at(0)->isChecked());
+        rejects->actions().at(0)->trigger();
+        QVERIFY(p.Message(v, 0).Checkforbounce);
+        QCOMPARE(p.Message(v, 0).Bouncecategory, std::string("Tom & Jerry <b>"));
+        QCOMPARE(p.IndexOf(v, 0).data(gui::ListTableModel::kImageIndexRole).toInt(),
+                 p.Message(v, 0).CheckforDeletion ? kMarkerDeletionAndBounce : kMarkerBounce);
     }
 };
 
