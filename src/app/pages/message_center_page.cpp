@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -84,8 +85,11 @@ QString Q(std::string_view text) {
 }
 
 // The ruled look of the report style: a line under and beside every cell.
+// A styled item draws no selection of its own: the palette's is given back.
 const char* const kGridSheet =
-    "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }";
+    "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"
+    "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); "
+    "}";
 
 }  // namespace
 
@@ -575,13 +579,23 @@ void MessageCenterPage::Arrange(Arrangement arrangement) {
 void MessageCenterPage::FollowOptions() {
     const config::SettingsValues& s = session_.options().settings;
     preview_->setVisible(s.preview_pane_visible);
-    // The pane a third of the room, the lists the other two thirds.
-    area_->setSizes({2, 1});
+    ShareRoom();
     for (Panel& panel : panels_) {
         panel.report->setStyleSheet(s.message_center_gridlines ? QString::fromLatin1(kGridSheet)
                                                                : QString());
         panel.report->setProperty("gridLines", s.message_center_gridlines);
     }
+}
+
+void MessageCenterPage::ShareRoom() {
+    // The preview a third of the height, the lists the other two thirds.
+    const int third = area_->height() / 3;
+    if (third > 0) area_->setSizes({area_->height() - third, third});
+}
+
+void MessageCenterPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ShareRoom();
 }
 
 void MessageCenterPage::RefreshHeaders() {

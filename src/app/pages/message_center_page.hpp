@@ -104,6 +104,7 @@ class MessageCenterPage : public QWidget, private NavigationObserver {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     struct Panel {
@@ -150,6 +151,7 @@ class MessageCenterPage : public QWidget, private NavigationObserver {
     void OpenInViewer(ListView view);
     void RefreshTemplateMenus();
     void Arrange(Arrangement arrangement);
+    void ShareRoom();
     void SetRulesOpen(bool open);
     void Dropped(Panel& target, ListView source);
     // A drag over or a drop on a markers button; false when `watched` is none.
