@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest/QtTest>
 #include <filesystem>
@@ -230,6 +231,72 @@ class MessageCenterDovecotTest : public QObject {
             }
         }
         QCOMPARE(p.rig->prompt.Count("message"), std::size_t{0});
+    }
+
+    void theListsFollowClicksKeysArrangementsAndThePreviewToggle() {
+        CheckedProgram p("mcctl",
+                         [](const std::string& u) { return HamAndSpam(*test::LiveServer(), u); });
+        QVERIFY(p.ok());
+        gui::TFrmMain& w = p.rig->window();
+        w.show();
+        w.GoToPage(QStringLiteral("Message Center"));
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!p.core(ListView::In).Empty());
+
+        // A panel header makes its list the current one.
+        QTest::mouseClick(w.findChild<QPushButton*>("lvinHeader"), Qt::LeftButton);
+        QCOMPARE(p.center().currentView, ListView::In);
+        QTest::mouseClick(w.findChild<QPushButton*>("lvoutHeader"), Qt::LeftButton);
+        QCOMPARE(p.center().currentView, ListView::Out);
+
+        // Ctrl+click on a list opens the rule panel.
+        QTest::mouseClick(w.findChild<QPushButton*>("btnSetMoreRules"), Qt::LeftButton);
+        QCOMPARE(w.findChild<QWidget*>("pnlSetMoreRules")->height(),
+                 w.findChild<QPushButton*>("btnSetMoreRules")->sizeHint().height());
+        QVERIFY(!p.rig->program->session().options().settings.set_more_rules_down);
+        const QRect subject = p.list(ListView::In).visualRect(p.IndexOf(ListView::In, 0, 3));
+        QTest::mouseClick(p.list(ListView::In).viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          subject.center());
+        QCOMPARE(w.findChild<QWidget*>("pnlSetMoreRules")->height(), 105);
+        QVERIFY(p.rig->program->session().options().settings.set_more_rules_down);
+
+        // The space bar: the current entry's box flips, and every mark of the
+        // list follows its box.
+        QTest::mouseClick(p.list(ListView::In).viewport(), Qt::LeftButton, {}, subject.center());
+        QCOMPARE(p.center().currentView, ListView::In);
+        const bool before = p.Message(ListView::In, 0).CheckforDeletion;
+        QTest::keyClick(&p.list(ListView::In), Qt::Key_Space);
+        QCOMPARE(p.Message(ListView::In, 0).CheckforDeletion, !before);
+        QCOMPARE(p.core(ListView::In)[0].image, before ? kMarkerNone : kMarkerDeletion);
+
+        // The arrangements: the mini toolbar and the panels' own buttons.
+        auto* outPanel = w.findChild<QWidget*>("lvoutPanel");
+        auto* inPanel = w.findChild<QWidget*>("lvinPanel");
+        w.findChild<QAction*>("btnRed")->trigger();
+        QVERIFY(outPanel->isVisible());
+        QVERIFY(!inPanel->isVisible());
+        QCOMPARE(p.rig->program->session().options().settings.message_center_layout,
+                 std::string("btnRed"));
+        w.findChild<QAction*>("btnhrz")->trigger();
+        QVERIFY(outPanel->isVisible() && inPanel->isVisible());
+        QVERIFY(outPanel->y() < inPanel->y());
+        w.findChild<QAction*>("btnvrt")->trigger();
+        QVERIFY(outPanel->x() < inPanel->x());
+        QTest::mouseClick(w.findChild<QToolButton*>("lvoutHideOther"), Qt::LeftButton);
+        QVERIFY(!outPanel->isVisible());
+        QVERIFY(w.findChild<QAction*>("btngrn")->isChecked());
+
+        // "Toggle Preview" (Ctrl+P) hides and shows the pane.
+        auto* preview = w.findChild<QWidget*>("grpPreview");
+        QVERIFY(preview->isVisible());
+        p.rig->action(gui::MenuCommand::TogglePreview)->trigger();
+        QVERIFY(!preview->isVisible());
+        p.rig->action(gui::MenuCommand::TogglePreview)->trigger();
+        QVERIFY(preview->isVisible());
+
+        // A double click on an entry turns to "View Message".
+        QTest::mouseDClick(p.list(ListView::In).viewport(), Qt::LeftButton, {}, subject.center());
+        QCOMPARE(w.navigation().CurrentPage(), Page::ViewMessage);
     }
 
     void dragAndDropMovesEntriesThroughTheCore() {

@@ -535,6 +535,21 @@ bool MessageCenterPage::eventFilter(QObject* watched, QEvent* event) {
                 SetRulesOpen(true);
             return false;
         }
+        case QEvent::KeyPress: {
+            // The space bar ticks or clears the current entry's box, wherever
+            // in the row the focus is.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier || !cycle_ ||
+                !panel->model)
+                return false;
+            const int row = panel->model->CoreRow(panel->report->selectionModel()->currentIndex());
+            const ListModel* list = cycle_->center().View(panel->view);
+            if (row >= 0 && list && static_cast<std::size_t>(row) < list->Count() &&
+                Allowed(Command::MarkMessages))
+                CheckBoxClicked(cycle_->center(), panel->view, static_cast<std::size_t>(row),
+                                !(*list)[static_cast<std::size_t>(row)].checked);
+            return true;
+        }
         case QEvent::KeyRelease: {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Space && !key->isAutoRepeat() && cycle_ &&
