@@ -12,7 +12,9 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStyle>
@@ -294,6 +296,18 @@ class MessageCenterDovecotTest : public QObject {
         p.rig->action(gui::MenuCommand::TogglePreview)->trigger();
         QVERIFY(preview->isVisible());
 
+        // The view styles of a list's popup.
+        auto* styles = w.findChild<QMenu*>("lvinStyles");
+        QVERIFY(styles);
+        styles->actions().at(0)->trigger();  // "Large icons"
+        auto* icons = w.findChild<QListView*>("lvinIcons");
+        QVERIFY(icons->isVisible());
+        QCOMPARE(icons->viewMode(), QListView::IconMode);
+        QCOMPARE(icons->model()->rowCount(), static_cast<int>(p.core(ListView::In).Count()));
+        styles->actions().at(3)->trigger();  // "Report"
+        QVERIFY(!icons->isVisible());
+        QVERIFY(p.list(ListView::In).isVisible());
+
         // A double click on an entry turns to "View Message".
         QTest::mouseDClick(p.list(ListView::In).viewport(), Qt::LeftButton, {}, subject.center());
         QCOMPARE(w.navigation().CurrentPage(), Page::ViewMessage);
@@ -372,7 +386,13 @@ class MessageCenterDovecotTest : public QObject {
             }
         QVERIFY(!ticked.empty());
         QVERIFY(ticked.size() < all.size());
-        p.rig->action(gui::MenuCommand::DeleteSpam)->trigger();
+        // The tray's "Delete Spam " (the menu item, Shift+Del and the
+        // toolbar button run the same command).
+        QAction* traysDelete = nullptr;
+        for (QAction* a : p.rig->window().TrayMenu()->actions())
+            if (a->text() == QStringLiteral("Delete Spam ")) traysDelete = a;
+        QVERIFY(traysDelete);
+        traysDelete->trigger();
         const StringList left = test::ServerUidls(*p.server, p.user);
         std::set<std::string> expected;
         for (const std::string& uidl : all)
@@ -475,6 +495,12 @@ class MessageCenterDovecotTest : public QObject {
         // shows only on the "Message Center" page.
         QMenu* popup = p.page().MessagePopup();
         QCOMPARE(popup->objectName(), QStringLiteral("popmnlvinout"));
+        // "M&essage" holds the popup's very items.
+        QMenu* messageMenu = nullptr;
+        for (QAction* a : p.rig->window().menuBar()->actions())
+            if (a->text() == QStringLiteral("M&essage")) messageMenu = a->menu();
+        QVERIFY(messageMenu);
+        QCOMPARE(messageMenu->actions(), popup->actions());
         emit popup->aboutToShow();
         QVERIFY(!popup->actions().at(0)->isVisible());
         p.rig->window().GoToPage(QStringLiteral("Message Center"));
