@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/pages/account_page.hpp"
+#include "app/pages/message_center_page.hpp"
 #include "app/pages/options_page.hpp"
 
 namespace orvel::gui {
@@ -28,6 +29,8 @@ std::unique_ptr<QWidget> MakePage(Page page, Session* session) {
     std::unique_ptr<QWidget> widget;
     if (session && page == Page::Options)
         widget = std::make_unique<OptionsPage>(session->options());
+    else if (session && page == Page::MessageCenter)
+        widget = std::make_unique<MessageCenterPage>(*session);
     else if (session && page == Page::AccountData)
         widget = std::make_unique<AccountPage>(session->accounts(), session->store(),
                                                session->services().prompt);
