@@ -124,15 +124,6 @@ bool HamAndSpam(const test::DovecotServer& s, const std::string& user) {
 
 QString Shown(const QModelIndex& index) { return index.data(Qt::DisplayRole).toString(); }
 
-// With ORVEL_SCREENSHOTS naming a folder, a picture of the window as a user
-// sees it goes there (for the README); otherwise nothing is written.
-void KeepPicture(QWidget& window, const char* name) {
-    const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOTS");
-    if (folder.isEmpty()) return;
-    QCoreApplication::processEvents();
-    window.grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
 }  // namespace
 
 class MessageCenterDovecotTest : public QObject {
@@ -171,7 +162,6 @@ class MessageCenterDovecotTest : public QObject {
         p.rig->window().show();
         p.rig->window().GoToPage(QStringLiteral("Message Center"));
         if (!p.core(ListView::Out).Empty()) p.Select(ListView::Out, {0});
-        KeepPicture(p.rig->window(), "orvel-message-center");
     }
 
     void aCheckBoxClickTogglesTheDeletionMarkAndTheMarker() {
@@ -420,7 +410,6 @@ class MessageCenterDovecotTest : public QObject {
         QCOMPARE(list.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Subject"));
         QCOMPARE(list.header()->sectionSize(1), 175);
         QVERIFY(window->DeleteUnticked().isChecked());
-        KeepPicture(*window, "orvel-interactive");
         // Keep the first; leave the others unticked.
         QVERIFY(list.model()->setData(list.model()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
         const std::string keptSender = asked[0].SubItem(0);

@@ -220,6 +220,7 @@ void MessageCenterPage::BuildRulesPanel() {
         auto* column = new QVBoxLayout;
         ruleBoxes_[box] = new QLineEdit(Q(initial[box]), rulesBody_);
         ruleBoxes_[box]->setObjectName(QString::fromLatin1(boxNames[box]));
+        ruleBoxes_[box]->setCursorPosition(0);  // a box narrower than its text shows its start
         column->addWidget(ruleBoxes_[box]);
         auto* buttons = new QHBoxLayout;
         for (const RuleButtonInfo& info : kRuleButtons) {
@@ -446,6 +447,7 @@ void MessageCenterPage::EntryChosen(Panel& panel, const QModelIndex& index) {
     ruleBoxes_[0]->setText(DisplayText(prompts.subject));
     ruleBoxes_[1]->setText(DisplayText(prompts.sender));
     ruleBoxes_[2]->setText(DisplayText(prompts.server));
+    for (QLineEdit* box : ruleBoxes_) box->setCursorPosition(0);
     if (viewer_) {
         ShowPreview(viewer_->lvin2SelectItem(panel.view, at).preview);
     } else if (const std::optional<int> position = ParseInteger<int>((*list)[at].caption)) {
