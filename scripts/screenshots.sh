@@ -15,20 +15,26 @@ set -euo pipefail
 
 # name | command line (the program from the build, then its arguments,
 # separated by commas so that an argument may hold blanks) | what the user
-# has: nothing more than an account, or "mail" (the account is a mailbox of
-# corpus mail on a private Dovecot that orvel checks one second after its
-# start), or "mail+delivery" (the same, with the delivery window left open
-# when the check ends)
+# has, in words joined by "+": nothing more than an account, or "mail" (the
+# account is a mailbox of corpus mail on a private Dovecot that orvel checks
+# one second after its start), with "delivery" (the delivery window stays
+# open when the check ends) or "ask" ("Please ask me when you don't know"),
+# or "books" (a vCard folder and a Thunderbird profile, both books ticked)
+# | the mailbox's first corpus message (2500 is the first spam)
 SHOTS=(
-    "orvel-options|orvel,--page,Options|"
-    "orvel-accounts|orvel,--page,Account Data|"
-    "orvel-delivery|orvel,--page,Message Center|mail+delivery"
-    "OrvelUp|OrvelUp|"
-    "OrvelWiz|OrvelWiz|"
+    "orvel-options|orvel,--page,Options||"
+    "orvel-accounts|orvel,--page,Account Data||"
+    "orvel-delivery|orvel,--page,Message Center|mail+delivery|2485"
+    "orvel-message-center|orvel,--page,Message Center|mail|2485"
+    "orvel-viewer|orvel,--page,View Message|mail|2505"
+    "orvel-interactive|orvel,--page,Message Center|mail+ask|2519"
+    "orvel-list-center|orvel,--page,List Center||"
+    "orvel-address-books|orvel,--page,Address Book(s)|books|"
+    "OrvelUp|OrvelUp||"
+    "OrvelWiz|OrvelWiz||"
 )
-# The mailbox of the "mail" shots: 15 legitimate and 15 spam messages of the corpus.
+# The size of the mailbox of the "mail" shots.
 MAIL_COUNT=30
-MAIL_FIRST=2485
 SCREEN="${SCREEN:-1280x800x24}"
 # How long a program may take to show its window, and how long it is then
 # given to draw itself and run its start-up actions, in seconds.
@@ -123,7 +129,7 @@ start_dovecot() {
 # folder, an account, and every setting in the store, with the window kept on
 # screen (no tray at start) and no tip of the day.
 prepare_user() {
-    local home="$1" setup="$2"
+    local home="$1" setup="$2" first="$3"
     mkdir -p "$home/orvel" "$home/config" "$home/data" "$home/runtime" "$home/Documents"
     chmod 700 "$home/runtime"
     cp data/*.orvel "$home/orvel/"
@@ -137,7 +143,7 @@ prepare_user() {
     local -a server=(--server pop.example.org:995 --user me)
     if [[ "$setup" == mail* ]]; then
         local user="shot$RANDOM"
-        scripts/dovecot.sh user "$dovecot_dir" "$user" secret "$MAIL_COUNT" "$MAIL_FIRST" >>"$log" 2>&1 ||
+        scripts/dovecot.sh user "$dovecot_dir" "$user" secret "$MAIL_COUNT" "$first" >>"$log" 2>&1 ||
             die "no mailbox on the private Dovecot: $(cat "$log")"
         server=(--server "$DOVECOT_PLAIN_HOST:$POP3_PORT" --security none --user "$user")
     fi
@@ -157,17 +163,60 @@ REGEDIT4
 "Left Position"=dword:00000020
 "Top Position"=dword:00000020
 EOF
+    if [[ "+$setup+" == *+books+* ]]; then
+        prepare_address_books "$home"
+        echo '"Address books"="11"' >>"$home/shots.reg"
+    fi
     if [[ "$setup" == mail* ]]; then
         echo '"Start immediately"=dword:00000001' >>"$home/shots.reg"
         local hide=1
-        [[ "$setup" == *+delivery ]] && hide=0
+        [[ "+$setup+" == *+delivery+* ]] && hide=0
         printf '"Delivery Screen Visible"=dword:%08d\n' "$hide" >>"$home/shots.reg"
         # No unsubscribe questions over the picture.
         printf '\n[HKEY_CURRENT_USER\\Software\\Brennix'"'"' OrvelGuard\\Bouncing]\n' >>"$home/shots.reg"
         echo '"Unsubscribing with Permission"=dword:00000000' >>"$home/shots.reg"
+        if [[ "+$setup+" == *+ask+* ]]; then
+            printf '\n[HKEY_CURRENT_USER\\Software\\Brennix'"'"' OrvelGuard\\Topics]\n' >>"$home/shots.reg"
+            echo '"Please ask me when you don'"'"'t know"=dword:00000001' >>"$home/shots.reg"
+        fi
     fi
     "$check" store import "$home/shots.reg" >>"$log" 2>&1 ||
         die "orvel-check store import failed: $(cat "$log")"
+}
+
+# The address books of the "books" shots: vCards in ~/Contacts and a
+# Thunderbird profile whose address book has the mail client's schema.
+prepare_address_books() {
+    local home="$1"
+    mkdir -p "$home/Contacts" "$home/.thunderbird/shots.default"
+    cat >"$home/Contacts/friends.vcf" <<'EOF'
+BEGIN:VCARD
+VERSION:3.0
+FN:Ann Example
+EMAIL:ann@example.org
+END:VCARD
+BEGIN:VCARD
+VERSION:3.0
+FN:René Léger
+EMAIL:rene@example.fr
+END:VCARD
+BEGIN:VCARD
+VERSION:3.0
+N:Doe;John;;;
+EMAIL;TYPE=work:john.doe@example.com
+END:VCARD
+EOF
+    printf '[Profile0]\nName=default\nIsRelative=1\nPath=shots.default\nDefault=1\n' \
+        >"$home/.thunderbird/profiles.ini"
+    sqlite3 "$home/.thunderbird/shots.default/abook.sqlite" <<'EOF'
+CREATE TABLE properties (card TEXT, name TEXT, value TEXT);
+CREATE TABLE lists (uid TEXT PRIMARY KEY, name TEXT, nickName TEXT, description TEXT);
+CREATE TABLE list_cards (list TEXT, card TEXT, PRIMARY KEY(list, card));
+INSERT INTO properties VALUES ('c1', 'DisplayName', 'Mailing List Friend');
+INSERT INTO properties VALUES ('c1', 'PrimaryEmail', 'friend@lists.example.net');
+INSERT INTO properties VALUES ('c2', 'DisplayName', 'Ann Example');
+INSERT INTO properties VALUES ('c2', 'PrimaryEmail', 'ann@example.org');
+EOF
 }
 
 # True once a mapped top-level window of the program (by its X class) is up.
@@ -194,14 +243,14 @@ capture_screen() {
 }
 
 take_shot() {
-    local name="$1" command="$2" setup="$3"
+    local name="$1" command="$2" setup="$3" first="$4"
     local -a argv
     IFS=',' read -r -a argv <<<"$command"
     local program="${argv[0]}"
     [[ -x "$BIN/$program" ]] || die "$BIN/$program is not built"
 
     [[ "$setup" == mail* ]] && start_dovecot
-    prepare_user "$work/$name" "$setup"
+    prepare_user "$work/$name" "$setup" "$first"
     "$BIN/$program" "${argv[@]:1}" >"$work/$name.log" 2>&1 &
     app_pid=$!
     local i
@@ -227,7 +276,7 @@ start_display
 
 wanted=("$@")
 for shot in "${SHOTS[@]}"; do
-    IFS='|' read -r name command setup <<<"$shot"
+    IFS='|' read -r name command setup first <<<"$shot"
     if ((${#wanted[@]})) && [[ " ${wanted[*]} " != *" $name "* ]]; then continue; fi
-    take_shot "$name" "$command" "$setup"
+    take_shot "$name" "$command" "$setup" "$first"
 done

@@ -11,6 +11,13 @@ void MarkFollowsCheckBox(MessageCenter& center, ListView view, std::size_t row) 
     list->SetImage(row, center.analysis().MarkerIndex(*m));
 }
 
+void CheckBoxClicked(MessageCenter& center, ListView view, std::size_t row, bool checked) {
+    ListModel* list = center.View(view);
+    if (!list || row >= list->Count()) return;
+    list->SetChecked(row, checked);
+    MarkFollowsCheckBox(center, view, row);
+}
+
 void lvoutKeyUp(MessageCenter& center, ListView view) {
     const ListModel* list = center.View(view);
     if (!list) return;

@@ -14,6 +14,10 @@ namespace orvel {
 // deletion mark (a click on a message).
 void MarkFollowsCheckBox(MessageCenter& center, ListView view, std::size_t row);
 
+// The user ticks or clears the check box of entry `row` of `view`: the box
+// and the message's deletion mark take the new state, the icon follows.
+void CheckBoxClicked(MessageCenter& center, ListView view, std::size_t row, bool checked);
+
 // The space bar in a message-center list: every entry of `view` so.
 void lvoutKeyUp(MessageCenter& center, ListView view);
 

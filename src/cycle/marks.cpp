@@ -184,15 +184,20 @@ ViewerMarkState Marks::tlbtnbounceClick(int viewerIndex) {
 void Marks::lvoutDragDrop(ListView source, ListView target, const RowSelection& selected) {
     ListModel* from = center_.View(source);
     ListModel* to = center_.View(target);
-    if (!from || !to) return;
+    // Dropped where it came from: the user changed their mind, not the verdict.
+    if (!from || !to || from == to) return;
+    // The list says what the message is: whatever the mark was before (a
+    // viewer button, an earlier drag), a message moved to the spam is marked
+    // for deletion and one moved to the filtered mail is not.
+    const bool deletion = target == ListView::Out;
     center_.listFilling = true;
     const RowSelection rows = ValidSelection(selected, from->Count());
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         ListRow moved = (*from)[*it];
         from->Remove(*it);
         if (TTavMsg* m = center_.MessageOf(moved)) {
-            m->CheckforDeletion = !m->CheckforDeletion;
-            moved.checked = m->CheckforDeletion;
+            m->CheckforDeletion = deletion;
+            moved.checked = deletion;
             moved.image = center_.analysis().MarkerIndex(*m);
         }
         to->Append(std::move(moved));

@@ -84,7 +84,9 @@ class Marks {
     ViewerMarkState tlbtnbounceClick(int viewerIndex);
 
     // Drag and drop: moves the selected entries of `source` to the end of
-    // `target`, flipping each message's deletion mark.
+    // `target`; each message is then marked for deletion when `target` is
+    // "Unauthorized Mail (Spam)" and unmarked when it is "Filtered Mail". A
+    // drop on the list the entries came from does nothing.
     void lvoutDragDrop(ListView source, ListView target, const RowSelection& selected);
 
   private:

@@ -68,6 +68,8 @@ std::vector<TextSpan> BadWordSpans(std::string_view text, const SortedStringList
     return spans;
 }
 
+PreviewContent PreviewOf(const TTavMsg& m) { return {BodyText(m), m.Subject}; }
+
 ViewerModel::ViewerModel(MessageCenter& center, const config::Options& options, Prompt& prompt,
                          std::function<bool()> deleting)
     : center_(center), options_(options), prompt_(prompt), deleting_(std::move(deleting)) {
@@ -172,7 +174,7 @@ const ViewerContent& ViewerModel::lvin2SelectItem(ListView view, std::size_t row
     if (!m) return content_;
     current_ = *index;
     entry_ = {view, static_cast<int>(row)};
-    content_.preview = {BodyText(*m), m->Subject};
+    content_.preview = PreviewOf(*m);
     Changed();
     return content_;
 }

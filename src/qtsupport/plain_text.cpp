@@ -22,6 +22,11 @@ void MakeLabelsPlain(QWidget& widget) {
     for (QLabel* label : widget.findChildren<QLabel*>()) MakePlain(*label);
 }
 
+QString EscapeMnemonics(QString text) {
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return text;
+}
+
 QString WithNewlines(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

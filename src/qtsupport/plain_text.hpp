@@ -19,6 +19,10 @@ void MakePlain(QLabel& label);
 // QInputDialog, which offers no text format of its own.
 void MakeLabelsPlain(QWidget& widget);
 
+// A text for a menu item, a button or a group box title: each "&" doubled,
+// so that it shows as itself instead of marking a shortcut letter.
+QString EscapeMnemonics(QString text);
+
 // The program's texts break lines with CR or CR LF; Qt's widgets with LF.
 QString WithNewlines(QString text);
 

@@ -210,7 +210,7 @@ TEST(Marks, ViewerBounceToggle) {
     EXPECT_EQ(rig.In()[1].image, kMarkerNone);
 }
 
-TEST(Marks, DraggingFlipsTheDeletionMark) {
+TEST(Marks, DraggingMovesEntriesAndTheTargetListSetsTheDeletionMark) {
     MarksRig rig;
     rig.Msg(2).Checkforbounce = true;
     rig.SelectOut({0, 2});
@@ -227,14 +227,50 @@ TEST(Marks, DraggingFlipsTheDeletionMark) {
               (StringList{"", "{90%}", "[90] a", "sender@example.org", "1", "1", "2",
                           "[Mon, 5 Jan 2004 14:30:00 +0100]", "0 Attach."}));
     EXPECT_FALSE(rig.Msg(0).CheckforDeletion);
+}
 
-    // Onto its own list: to the end, and the mark flips as well.
-    MarksRig same;
-    same.SelectOut({0});
-    same.marks().lvoutDragDrop(ListView::Out, ListView::Out, same.selected);
-    EXPECT_EQ(same.Out()[2].caption, "0");
-    EXPECT_FALSE(same.Msg(0).CheckforDeletion);
-    EXPECT_FALSE(same.Out()[2].checked);
+TEST(Marks, ADropSetsTheMarkOfItsTargetListWhateverTheMarkWasBefore) {
+    // A mark the user changed before the drag (viewer, check box) is not
+    // flipped into the wrong one: the list dropped on decides.
+    struct Case {
+        const char* name;
+        ListView from, to;
+        std::size_t row;
+        bool markBefore;
+        bool markAfter;
+    } cases[] = {
+        {"spam already unmarked, to filtered", ListView::Out, ListView::In, 0, false, false},
+        {"spam marked, to filtered", ListView::Out, ListView::In, 0, true, false},
+        {"legitimate already marked, to spam", ListView::In, ListView::Out, 0, true, true},
+        {"legitimate unmarked, to spam", ListView::In, ListView::Out, 1, false, true},
+    };
+    for (const auto& c : cases) {
+        MarksRig rig;
+        ListModel& from = *rig->center().View(c.from);
+        ListModel& to = *rig->center().View(c.to);
+        TTavMsg& m = *rig->center().MessageOf(from[c.row]);
+        m.CheckforDeletion = c.markBefore;
+        const std::string caption = from[c.row].caption;
+        const std::size_t fromCount = from.Count();
+        rig.marks().lvoutDragDrop(c.from, c.to, {c.row});
+        EXPECT_EQ(from.Count(), fromCount - 1) << c.name;
+        ASSERT_EQ(to[to.Count() - 1].caption, caption) << c.name;
+        EXPECT_EQ(m.CheckforDeletion, c.markAfter) << c.name;
+        EXPECT_EQ(to[to.Count() - 1].checked, c.markAfter) << c.name;
+        EXPECT_EQ(to[to.Count() - 1].image, c.markAfter ? kMarkerDeletion : kMarkerNone) << c.name;
+    }
+}
+
+TEST(Marks, ADropOnTheListTheEntriesCameFromDoesNothing) {
+    MarksRig rig;
+    test::ListRecorder out(rig.Out());
+    rig.SelectOut({0, 1});
+    rig.marks().lvoutDragDrop(ListView::Out, ListView::Out, rig.selected);
+    EXPECT_TRUE(out.notices.empty());
+    EXPECT_EQ(rig.Out()[0].caption, "0");
+    EXPECT_EQ(rig.Out()[1].caption, "1");
+    EXPECT_TRUE(rig.Msg(0).CheckforDeletion);
+    EXPECT_TRUE(rig.Out()[0].checked);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // shows, the interactive window, the unsubscribe prompts, the headers.
 #include <gtest/gtest.h>
 
+#include "cycle/entry_marks.hpp"
+#include "cycle/message_center_view.hpp"
 #include "fakes.hpp"
 #include "list_recorder.hpp"
 #include "mail/links.hpp"
@@ -242,6 +244,66 @@ TEST(MessageCenter, UpdateheadersTextsAndBalloon) {
     rig->center().Updateheaders();
     EXPECT_EQ(rig.views.balloonTitle, "user1@example.org");
     EXPECT_NE(rig.views.balloonText.find("(Complete delivery)"), std::string::npos);
+}
+
+TEST(MessageCenterView, StoredColumnWidthsWithAFallbackForMissingOrUnreadableOnes) {
+    struct Case {
+        const char* text;
+        std::vector<int> widths;
+    } cases[] = {
+        {"35|120|150|200|150|30|30|45|120|", {35, 120, 150, 200, 150, 30, 30, 45, 120}},
+        {"35|120|", {35, 120, 50, 50, 50, 50, 50, 50, 50}},
+        {"", {50, 50, 50, 50, 50, 50, 50, 50, 50}},
+        {"35|x|-4||7 |200|1|2|3|4|5", {35, 50, 50, 50, 50, 200, 1, 2, 3}},
+        {"35|120|150|200|150|30|30|45|99999999999|", {35, 120, 150, 200, 150, 30, 30, 45, 50}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ColumnWidthsFromText(c.text, MessageListColumns().size()), c.widths) << c.text;
+    const std::vector<int> widths = {35, 120, 7};
+    EXPECT_EQ(ColumnWidthsText(widths), "35|120|7|");
+    EXPECT_EQ(ColumnWidthsFromText(ColumnWidthsText(widths), 3), widths);
+}
+
+TEST(MessageCenterView, RulePromptsTakeSubjectSenderAndTheSendersServerPart) {
+    struct Case {
+        const char* from;
+        const char* server;
+    } cases[] = {
+        {"Ann <ann@mail.example.com>", "@mail.example.com"},
+        {"bob@example.org", "@example.org"},
+        {"\"a@b\" <x@y.example>", "@b\" <x@y.example"},  // from the first "@" on
+        {"no address at all", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        ListRow entry;
+        entry.subItems = {"acct", "{90%}", "Cheap <b>pills</b> & more", c.from};
+        const RulePrompts p = RulePromptsOf(entry);
+        EXPECT_EQ(p.subject, "Cheap <b>pills</b> & more");
+        EXPECT_EQ(p.sender, c.from);
+        EXPECT_EQ(p.server, c.server) << c.from;
+    }
+}
+
+TEST(MessageCenter, ACheckBoxClickSetsTheDeletionMarkAndTheIcon) {
+    CycleRig rig;
+    rig.accounts.AddAccount("pop1");
+    TTavMsgList list;
+    File(rig, list, MakeMessage("[90] spam"));
+    File(rig, list, MakeMessage("[10] ham"));
+    MessageCenter& center = rig->center();
+    test::ListRecorder out(center.lvout);
+    CheckBoxClicked(center, ListView::Out, 0, false);
+    EXPECT_FALSE(list.GetItem(0)->CheckforDeletion);
+    EXPECT_FALSE(center.lvout[0].checked);
+    EXPECT_EQ(center.lvout[0].image, kMarkerNone);
+    EXPECT_EQ(out.notices, (std::vector<std::string>{"changed 0 check", "changed 0 image"}));
+    CheckBoxClicked(center, ListView::In, 0, true);
+    EXPECT_TRUE(list.GetItem(1)->CheckforDeletion);
+    EXPECT_EQ(center.lvin[0].image, kMarkerDeletion);
+    CheckBoxClicked(center, ListView::In, 5, true);  // no such row: nothing
+    CheckBoxClicked(center, ListView::None, 0, true);
+    EXPECT_FALSE(list.GetItem(0)->CheckforDeletion);
 }
 
 }  // namespace

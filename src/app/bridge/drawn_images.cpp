@@ -1,6 +1,7 @@
 #include "app/bridge/drawn_images.hpp"
 
 #include <QPainter>
+#include <iterator>
 
 namespace orvel::gui {
 
@@ -58,6 +59,23 @@ QPixmap SmallImage(int index, int size) {
 QIcon AnimationFrame(int frame) {
     static const char* const marks[kAnimationFrames] = {"-", "\\", "|", "/"};
     return QIcon(Envelope(QColor(0x30, 0x70, 0xc0), QString::fromLatin1(marks[frame % 4]), 32));
+}
+
+QIcon MarkerIcon(int marker) {
+    // Red for the deletion mark, green for none; an arrow for the bounce mark.
+    struct Marker {
+        QColor fill;
+        const char* mark;
+    };
+    static const Marker markers[] = {{QColor(0xd0, 0x40, 0x30), "x"},
+                                     {QColor(0x40, 0xa0, 0x40), ""},
+                                     {QColor(0xd0, 0x40, 0x30), "x>"},
+                                     {QColor(0x30, 0x70, 0xc0), ">"}};
+    if (marker < 0 || marker >= static_cast<int>(std::size(markers))) return {};
+    const Marker& m = markers[marker];
+    QIcon icon(Envelope(m.fill, QString::fromLatin1(m.mark), 16));
+    icon.addPixmap(Envelope(m.fill, QString::fromLatin1(m.mark), 32));
+    return icon;
 }
 
 QIcon ArrangementIcon(ListsPicture picture) {

@@ -16,6 +16,10 @@ QPixmap SmallImage(int index, int size = 16);
 QIcon AnimationFrame(int frame);
 inline constexpr int kAnimationFrames = 4;
 
+// The marker of a message-center entry by its code (0 D no B, 1 no D/B,
+// 2 D'n'B, 3 B no D); a null icon for any other code.
+QIcon MarkerIcon(int marker);
+
 // The two message lists as an arrangement button shows them: red the spam
 // list, green the filtered list.
 enum class ListsPicture { OnlySpam, Stacked, SideBySide, OnlyFiltered };

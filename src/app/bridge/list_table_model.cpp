@@ -81,8 +81,12 @@ bool ListTableModel::setData(const QModelIndex& index, const QVariant& value, in
         checkBoxes_ != CheckBoxes::Shown || !editable_)
         return false;
     // The core decides; its change notice updates the views.
-    editable_->SetChecked(static_cast<std::size_t>(index.row()),
-                          value.value<Qt::CheckState>() == Qt::Checked);
+    const auto row = static_cast<std::size_t>(index.row());
+    const bool checked = value.value<Qt::CheckState>() == Qt::Checked;
+    if (checkHandler_)
+        checkHandler_(row, checked);
+    else
+        editable_->SetChecked(row, checked);
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <functional>
 
 #include "cycle/list_model.hpp"
 
@@ -32,6 +33,11 @@ class ListTableModel : public QAbstractTableModel, private ListObserver {
     // A list the views only watch (the delivery queue): no check boxes.
     ListTableModel(const ListModel& list, QStringList headers, QObject* parent = nullptr);
     ~ListTableModel() override;
+
+    // Who decides a tick of a row's box (the row, the new state); by default
+    // the list's box only. The message-center lists send it to the marks.
+    using CheckHandler = std::function<void(std::size_t row, bool checked)>;
+    void SetCheckHandler(CheckHandler handler) { checkHandler_ = std::move(handler); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -61,6 +67,7 @@ class ListTableModel : public QAbstractTableModel, private ListObserver {
     ListModel* const editable_;  // null for a list the views only watch
     const QStringList headers_;
     const CheckBoxes checkBoxes_;
+    CheckHandler checkHandler_;
 };
 
 }  // namespace orvel::gui

@@ -23,10 +23,12 @@
 
 #include "app/bridge/drawn_images.hpp"
 #include "app/bridge/qt_tray_view.hpp"
+#include "app/dialogs/interact_window.hpp"
 #include "app/main_window/email_client_menus.hpp"
 #include "app/main_window/help.hpp"
 #include "app/main_window/page_factory.hpp"
 #include "app/pages/account_page.hpp"
+#include "app/pages/message_center_page.hpp"
 #include "app/pages/options_page.hpp"
 #include "config/option_values.hpp"
 #include "cycle/check_cycle.hpp"
@@ -113,6 +115,7 @@ void TFrmMain::BindCycle(CheckCycle& cycle) {
     ApplyPageChange(navigation_->TurnToPage(static_cast<Page>(pages_->currentIndex())));
     ShowDeliveryMode(session_ && session_->options().bouncing.incremental_delivery);
     RestoreCaption();
+    BindMessageCenter();
     checkTimer_.start();
 }
 
@@ -243,6 +246,7 @@ void TFrmMain::OptionChanged() {
     SetGlyph(2, o.settings.minimize_to_system_tray ? 15 : -1);
     if (QAction* a = Action(MenuCommand::MinimizeAfterDeletion))
         a->setChecked(o.settings.minimize_to_system_tray);
+    if (messageCenter_) messageCenter_->FollowOptions();
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
@@ -531,6 +535,7 @@ void TFrmMain::KeepGeometry() {
     config::SetOptionNumber(options, "Top Position", r.y());
     config::SetOptionNumber(options, "Orvel Width", r.width());
     config::SetOptionNumber(options, "Orvel Height", r.height());
+    if (messageCenter_) messageCenter_->KeepLayout();
 }
 
 void TFrmMain::BindPages() {
@@ -652,6 +657,48 @@ void TFrmMain::ShowFirstSettingsPage() {
     ApplyPageChange(navigation_->ChooseSettings(0, tray_->HiddenInTray()));
 }
 
+void TFrmMain::ShowInteractiveWindow() {
+    if (!interact_) return;
+    interact_->show();
+    interact_->raise();
+}
+
+void TFrmMain::BindMessageCenter() {
+    messageCenter_ =
+        qobject_cast<MessageCenterPage*>(pages_->widget(static_cast<int>(Page::MessageCenter)));
+    if (!messageCenter_ || !cycle_ || !session_) return;
+    // The stored arrangement, its button pressed.
+    const Arrangement stored =
+        ArrangementOfButton(session_->options().settings.message_center_layout)
+            .value_or(Arrangement::SideBySide);
+    navigation_->Arrange(stored);
+    if (auto* button = leftPanel_->findChild<QAction*>(Q(ArrangementButton(stored))))
+        button->setChecked(true);
+    messageCenter_->Bind(*cycle_, *navigation_, [this](Command c) { return GateAllows(c); });
+    messageCenter_->ShareMessageItems(*messageMenu_);
+    connect(
+        messageCenter_, &MessageCenterPage::arrangementRequested, this,
+        [this](Arrangement arrangement) {
+            if (auto* button = leftPanel_->findChild<QAction*>(Q(ArrangementButton(arrangement))))
+                button->trigger();
+        });
+    connect(messageCenter_, &MessageCenterPage::viewMessageRequested, this,
+            [this] { GoToPage(Q(PageCaption(Page::ViewMessage))); });
+    // "D no B", "D'n'B", "B no D", "no D/B".
+    const ListCommand markers[] = {ListCommand::DeleteSelected, ListCommand::DeleteAndBounce,
+                                   ListCommand::BounceSelected, ListCommand::NeitherMark};
+    const QList<QAction*> buttons = delBounceBar_->actions();
+    for (qsizetype i = 0; i < buttons.size() && i < 4; ++i) {
+        const ListCommand command = markers[i];
+        connect(buttons[i], &QAction::triggered, messageCenter_,
+                [this, command] { messageCenter_->RunListCommand(command); });
+        if (QWidget* button = delBounceBar_->widgetForAction(buttons[i]))
+            messageCenter_->AcceptEntriesOn(*button, command);
+    }
+    interact_ = new TFRMinteract(cycle_->center(), session_->options(),
+                                 CommandGate([this] { return cycle_->runMarks(); }), this);
+}
+
 bool TFrmMain::BouncingCenterShown() const {
     return isVisible() && navigation_->CurrentPage() == Page::BouncingCenter;
 }
@@ -707,6 +754,8 @@ void TFrmMain::SetCommandsEnabled(bool enabled) {
     for (MenuCommand c :
          {MenuCommand::GetMailNow, MenuCommand::DeleteSpam, MenuCommand::GetNextAccount})
         Action(c)->setEnabled(enabled);
+    // The headers are refreshed just before the commands come back.
+    if (messageCenter_) messageCenter_->RefreshHeaders();
 }
 
 void TFrmMain::ShowDeliveryMode(bool incremental) {

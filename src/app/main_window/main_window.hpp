@@ -59,6 +59,13 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     QMenu* AccountPopup() const { return accountPopup_; }
     QMenu* TrayMenu() const { return trayMenu_; }
     QStackedWidget* Pages() const { return pages_; }
+    // The "Message Center" page and the interactive window (null until a cycle is bound).
+    class MessageCenterPage* MessageCenterView() const {
+        return messageCenter_;
+    }
+    class TFRMinteract* InteractWindow() const {
+        return interact_;
+    }
     // How many commands into the cycle have not returned yet (a check
     // pumps events, so an Exit can arrive inside one).
     int RunDepth() const { return runDepth_; }
@@ -91,7 +98,7 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     void ShowMainWindow(bool toMessageCenter) override;
     void ShowOptionsPage() override;
     void ShowFirstSettingsPage() override;
-    void ShowInteractiveWindow() override {}
+    void ShowInteractiveWindow() override;
     void ArrangeToolbars() override;
     void ReleaseDeleteButton() override {}
     bool BouncingCenterShown() const override;
@@ -133,6 +140,8 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     QStackedWidget* pages_ = nullptr;
     class OptionsPage* optionsPage_ = nullptr;  // null in a frame without a session
     class AccountPage* accountPage_ = nullptr;
+    class MessageCenterPage* messageCenter_ = nullptr;
+    class TFRMinteract* interact_ = nullptr;  // a child of the window
     QLabel* panelText_[3] = {};
     QLabel* panelGlyph_[3] = {};
     QTimer checkTimer_;
@@ -148,6 +157,8 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     void BuildPages();
     // The pages with models of their own: their notices and menus reach the window.
     void BindPages();
+    // The message center's lists, commands and interactive window, once the cycle is there.
+    void BindMessageCenter();
     // The window's size, place and bars as the options keep them.
     void RestoreLayout();
     void BuildStatusBar();

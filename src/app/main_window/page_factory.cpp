@@ -7,6 +7,7 @@
 #include "app/pages/account_page.hpp"
 #include "app/pages/address_books_page.hpp"
 #include "app/pages/list_center_page.hpp"
+#include "app/pages/message_center_page.hpp"
 #include "app/pages/options_page.hpp"
 
 namespace orvel::gui {
@@ -47,6 +48,8 @@ std::unique_ptr<QWidget> MakePage(Page page, Session* session) {
     std::unique_ptr<QWidget> widget;
     if (session && page == Page::Options)
         widget = std::make_unique<OptionsPage>(session->options());
+    else if (session && page == Page::MessageCenter)
+        widget = std::make_unique<MessageCenterPage>(*session);
     else if (session && page == Page::AccountData)
         widget = std::make_unique<AccountPage>(session->accounts(), session->store(),
                                                session->services().prompt);
