@@ -93,6 +93,8 @@ StartUpReport Session::StartUp(StartUpParts parts) {
         if (desktop && options_.settings.start_immediately && count > 0)
             accounts_.ShowAccount(count - 1, prompt);
     }
+    // The "List Center" counters show the counts from here on.
+    lists_.UpdateListNbs();
     return report;
 }
 

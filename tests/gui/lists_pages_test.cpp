@@ -47,6 +47,14 @@ class RecordingServices : public DesktopServices {
 class ListsPagesTest : public QObject {
     Q_OBJECT
   private slots:
+    void countersShowTheCountsFromTheStart() {
+        test::ProgramRig rig;
+        auto* page = rig.window().findChild<gui::ListCenterPage*>();
+        QCOMPARE(S(page->Group(PersonalList::Forbidden)->title()),
+                 " Current FORBIDDEN [" +
+                     std::to_string(rig.program->session().lists().Forbidden().size()) + "] ");
+    }
+
     void listCenterCommands() {
         test::ProgramRig rig([](Session& s) {
             s.lists().SetEntries(PersonalList::Forbidden, {"alpha", "Beta", "gamma"});
