@@ -150,6 +150,8 @@ int RunAnalyze(const std::vector<std::string>& args) {
         std::cerr << "orvel-check analyze: " << notice << "\n";
     for (const std::string& problem : started.listProblems)
         std::cerr << "orvel-check analyze: cannot read " << problem << "\n";
+    for (const std::string& problem : session.addressBooks().Problems())
+        std::cerr << "orvel-check analyze: cannot read the address book " << problem << "\n";
     ReportShownTexts(prompt);
 
     if (a.level) session.options().settings.surveillance_level = *a.level;

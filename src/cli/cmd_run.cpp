@@ -175,6 +175,9 @@ int RunCheck(const std::vector<std::string>& args) {
     // read the log or the quarantine.
     for (const std::string& notice : started.settled)
         std::cerr << "orvel-check run: " << TerminalText(notice) << "\n";
+    for (const std::string& problem : session.addressBooks().Problems())
+        std::cerr << "orvel-check run: cannot read the address book " << TerminalText(problem)
+                  << "\n";
     if (!started.storeOpened) {
         std::cerr << "orvel-check run: cannot open the settings store: " << started.storeError
                   << "\n";

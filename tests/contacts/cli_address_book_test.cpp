@@ -27,6 +27,25 @@ nlohmann::json Analyze(const std::string& file) {
     return nlohmann::json::parse(r.out);
 }
 
+TEST(CliAddressBooks, ABookThatCannotBeReadIsNamed) {
+    const std::string home = getenv("HOME");
+    const std::string profile = test::MakeMailClientProfile(home + "/.thunderbird");
+    test::WriteFile(profile + "abook-9.sqlite", "not a database at all, just some text here");
+    SetSetting("Address books", "string", "01");
+    SetSetting("Load MS Outlook Contacts on Start", "dword", "1");
+    const std::string folder = test::FreshFolder("msg");
+    test::WriteFile(folder + "m.eml", "Subject: hi\n\nhello\n");
+    const test::CommandResult r =
+        test::RunCommand("ORVEL_HOME='" + std::string(ORVEL_SOURCE_DIR) + "/data/' '" +
+                         ORVEL_CHECK_PATH + "' analyze '" + folder + "m.eml' 2>&1 >/dev/null");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("orvel-check analyze: cannot read the address book " + profile +
+                         "abook-9.sqlite: "),
+              std::string::npos)
+        << r.out;
+    std::filesystem::remove(profile + "abook-9.sqlite");
+}
+
 TEST(CliAddressBooks, ASenderInABookIsFiledAsLegitimate) {
     const std::string corpus = test::CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no mail corpus";
