@@ -12,11 +12,14 @@
 #include <QtTest/QtTest>
 #include <filesystem>
 
+#include "app/dialogs/add_client_dialog.hpp"
 #include "app/pages/address_books_page.hpp"
 #include "app/pages/list_center_page.hpp"
+#include "contacts/email_clients.hpp"
 #include "gui_test_main.hpp"
 #include "main_window_fixture.hpp"
 #include "session/session.hpp"
+#include "store/settings_store.hpp"
 
 namespace orvel {
 
@@ -171,6 +174,23 @@ class ListsPagesTest : public QObject {
         emit rows->itemDoubleClicked(rows->topLevelItem(0), 0);
         emit page.BookList()->itemDoubleClicked(page.BookList()->item(0));
         QCOMPARE(opened, (StringList{"mailto:ann@example.com", "file://" + folder}));
+    }
+
+    void addClientDialogStoresTheClient() {
+        auto store = store::SettingsStore::Open(test::FreshFolder("dlg") + "s.sqlite");
+        gui::AddClientDialog dialog(store.get());
+        dialog.show();
+        QTest::mouseClick(dialog.ProgramName(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog.ProgramName()->selectedText(), dialog.ProgramName()->text());
+        dialog.ProgramName()->setText(QStringLiteral("My Mail"));
+        dialog.CommandLine()->setText(QStringLiteral("/opt/my mail/bin/mail"));
+        QTest::mouseClick(dialog.AddButton(), Qt::LeftButton);
+        QVERIFY(dialog.isVisible());  // it stays open for the next client
+        const EmailClientList list = Getemailclientlist(store.get(), {});
+        QCOMPARE(list.clients.size(), std::size_t{1});
+        QCOMPARE(list.clients[0].name, "My Mail");
+        QCOMPARE(list.clients[0].commandLine, "\"/opt/my mail/bin/mail\"");
     }
 
     void emailClientMenusStartTheChosenClient() {
