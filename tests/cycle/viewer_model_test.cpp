@@ -15,6 +15,7 @@
 #include "fakes.hpp"
 #include "list_recorder.hpp"
 #include "mail/html_to_text.hpp"
+#include "platform/mail_copies.hpp"
 #include "support/temp_env.hpp"
 
 namespace orvel {
@@ -269,9 +270,14 @@ TEST(Viewer, LinksAndUnsubscribeOfferOnlyWhatTheMessageWrote) {
         const ViewerContent& shown = rig.Show(0);
         EXPECT_EQ(shown.unsubEnabled, c.unsub);
         EXPECT_EQ(shown.unsubHint, c.hint);
+        // "Unsub." asks first: No opens nothing and copies nothing.
+        rig.prompt.answers = {Answer::No, Answer::Yes};
+        EXPECT_FALSE(rig.viewer.btnUnsubClick());
         const std::optional<LinkToOpen> unsub = rig.viewer.btnUnsubClick();
         ASSERT_EQ(unsub.has_value(), c.unsub);
         if (!c.unsub) continue;
+        ASSERT_EQ(rig.prompt.Count("yesno"), 2u);
+        EXPECT_EQ(rig.prompt.shown[0].text, "Unsubscribe with following link?\r" + c.hint);
         EXPECT_EQ(unsub->url, c.hint);
         EXPECT_EQ(unsub->clipboard, "me@example.org");
         ASSERT_EQ(shown.links.size(), 1u);
@@ -422,11 +428,39 @@ TEST(Viewer, SavingWritesTheRawLinesWithCrLf) {
     EXPECT_EQ(bytes, JoinLines(m.RawMail));
     EXPECT_EQ(bytes.substr(bytes.size() - 8), "Hello.\r\n");
 
-    const std::optional<std::string> copy =
-        rig.viewer.Openwithdefaultemailclient1Click(folder + "copy.eml");
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(*copy, folder + "copy.eml");
-    EXPECT_EQ(test::ReadFile(*copy), bytes);
+    EXPECT_EQ(rig.prompt.Count(), 0u);
+}
+
+// "OPEN" hands the mail client a fresh file of the user's alone, in a
+// folder of the user's alone, never a fixed name others could place first.
+TEST(Viewer, TheMailClientGetsAFreshPrivateCopy) {
+    ViewerRig rig;
+    TTavMsg& m = rig.File("[10] Open me");
+    const std::string folder = test::FreshFolder("open") + "copies/";
+    EXPECT_FALSE(rig.viewer.Openwithdefaultemailclient1Click(folder)) << "nothing shown";
+    rig.Show(0);
+    const std::optional<std::string> first = rig.viewer.Openwithdefaultemailclient1Click(folder);
+    const std::optional<std::string> second = rig.viewer.Openwithdefaultemailclient1Click(folder);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    for (const std::string& copy : {*first, *second}) {
+        EXPECT_EQ(fs::path(copy).parent_path(), fs::path(folder).parent_path());
+        EXPECT_EQ(fs::path(copy).extension(), ".eml");
+        EXPECT_EQ(test::ReadFile(copy), JoinLines(m.RawMail));
+        EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // A folder others may enter is made private before a copy goes in.
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_exec);
+    ASSERT_TRUE(rig.viewer.Openwithdefaultemailclient1Click(folder));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // The next start removes every copy, and nothing else.
+    test::WriteFile(folder + "mine.txt", "keep");
+    EXPECT_EQ(RemoveMailCopies(folder), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
     EXPECT_EQ(rig.prompt.Count(), 0u);
 }
 
@@ -455,10 +489,20 @@ TEST(Viewer, AFailingSaveSaysSoAndLeavesNoFile) {
         EXPECT_FALSE(rig.viewer.ButtonSaveClick(c.path, c.writer));
         ASSERT_EQ(rig.prompt.Count("message"), 1u);
         EXPECT_EQ(rig.prompt.shown[0].text, "Can't save this message!");
-        EXPECT_FALSE(rig.viewer.Openwithdefaultemailclient1Click(c.path, c.writer));
     }
     EXPECT_FALSE(fs::exists(folder + "full.eml"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << "no temporary left";
+
+    // The mail client's copy: a file where its folder should be, a full disk.
+    ViewerRig rig;
+    rig.File("[10] unopened");
+    rig.Show(0);
+    test::WriteFile(folder + "not-a-folder", "x");
+    EXPECT_FALSE(rig.viewer.Openwithdefaultemailclient1Click(folder + "not-a-folder/"));
+    EXPECT_FALSE(rig.viewer.Openwithdefaultemailclient1Click(folder + "copies/", full));
+    EXPECT_TRUE(fs::is_empty(folder + "copies/")) << "no half-written copy left";
+    ASSERT_EQ(rig.prompt.Count("message"), 2u);
+    EXPECT_EQ(rig.prompt.shown[1].text, "Can't save this message!");
 }
 
 TEST(Viewer, EmptyingForgetsOrKeepsTheMessageAsEachWayShould) {
