@@ -2,6 +2,7 @@
 
 #include "common/integer.hpp"
 #include "cycle/quarantine.hpp"
+#include "mail/display_charset.hpp"
 #include "mail/html_to_text.hpp"
 #include "mail/links.hpp"
 #include "platform/mail_copies.hpp"
@@ -147,7 +148,12 @@ const ViewerContent& ViewerModel::showCurrentMsg() {
     for (std::size_t i = 0; i < m.Attachments.Count(); ++i)
         c.details.push_back("ATTACHED " + std::to_string(i + 1) + ": " + m.Attachments[i].FileName);
 
+    c.written = {RawHeaderField(m.Headers, "From"), RawHeaderField(m.Headers, "Subject"),
+                 RawHeaderField(m.Headers, "To"), RawHeaderField(m.Headers, "Cc"),
+                 RawHeaderField(m.Headers, "Sender")};
+
     c.text = BodyText(m);
+    c.textCharset = TextCharset(m.RawMail, m.Text.empty() ? "html" : "plain");
     c.raw = m.RawMail;
     c.reason = m.Reason;
     c.percentCaption = std::to_string(m.Percentage) + "%";
@@ -259,6 +265,7 @@ const ViewerContent& ViewerModel::LVAttachedClick(std::size_t row) {
         if (UpperCase(file.FileName).find(".HTM") != std::string::npos) {
             const std::string converted = ConvertHtmlToText(JoinLines(content_.raw));
             content_.text = converted.empty() ? content_.raw : SplitLines(converted);
+            content_.textCharset.clear();
             content_.highlights.clear();
         }
     } catch (const std::exception&) {
@@ -314,6 +321,8 @@ std::optional<std::string> ViewerModel::Openwithdefaultemailclient1Click(const s
 void ViewerModel::EmptyCommon() {
     ViewerContent& c = content_;
     c.from = c.subject = c.cc = c.to = kNoMessageLine;
+    c.written = {};
+    c.textCharset.clear();
     c.percentCaption.clear();
     c.reason.clear();
     c.panel = PanelColour::ButtonFace;

@@ -64,6 +64,12 @@ struct ViewerContent {
     std::string from, subject, to, cc, sender;
     std::string date, replyTo, inReplyTo, messageId, returnPath, contentType, encoding;
     StringList details;  // memoMsgDetails
+    // The five header fields above as the message wrote them, encoded words
+    // and all, for showing in their charsets; empty when it has no such
+    // header (the field above is shown then).
+    struct WrittenHeaders {
+        std::string from, subject, to, cc, sender;
+    } written;
 
     std::string summary;         // Label33: the topic summary, then the reason
     std::string reason;          // DCReason's hint, with its one closing ">"
@@ -99,6 +105,7 @@ struct ViewerContent {
     StringList attachments;  // LVAttached: one row per attachment, image 2
 
     StringList text;                   // memo1, and RichEdit1 with the highlights
+    std::string textCharset;           // the charset `text` declares; empty: none known
     std::vector<TextSpan> highlights;  // the bad words in JoinLines(text), red and underlined
     StringList raw;                    // source: RawMail, or the attachment clicked
     // Which text views show: the highlighted one instead of the plain one

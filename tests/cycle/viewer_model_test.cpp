@@ -234,6 +234,26 @@ TEST(Viewer, NothingIsShownWhileADeletionRuns) {
     EXPECT_FALSE(rig.list.GetItem(1)->CheckforDeletion);
 }
 
+// The record keeps the bytes as received; the page gets the header fields as
+// written and the text's charset, to show them in that charset, and
+// forgets both when it is emptied.
+TEST(Viewer, ThePageGetsTheWrittenHeadersAndTheTextCharset) {
+    ViewerRig rig;
+    auto msg = std::make_unique<TTavMsg>();
+    msg->SetRawMail({"From: =?koi8-r?B?8NLJ?= <a@example.org>", "Subject: =?koi8-r?Q?=F0=D2=C9?=;",
+                     "\tmore", "Content-Type: text/plain; charset=\"koi8-r\"", "", "\xF0\xD2\xC9"});
+    rig.File(std::move(msg), [](TTavMsg& m) { m.Text = {"\xF0\xD2\xC9"}; });
+    const ViewerContent& shown = rig.Show(0);
+    EXPECT_EQ(shown.written.subject, "=?koi8-r?Q?=F0=D2=C9?=; more");
+    EXPECT_EQ(shown.written.from, "=?koi8-r?B?8NLJ?= <a@example.org>");
+    EXPECT_EQ(shown.written.cc, "");
+    EXPECT_EQ(shown.subject, "\xF0\xD2\xC9") << "the record's field stays as the analysis read it";
+    EXPECT_EQ(shown.textCharset, "koi8-r");
+    rig.viewer.ViderViewer();
+    EXPECT_EQ(rig.viewer.Content().written.subject, "");
+    EXPECT_EQ(rig.viewer.Content().textCharset, "");
+}
+
 // One link written in the text, the same link in its normalised form, and an
 // unsubscribe header: the page offers only what the message wrote.
 TEST(Viewer, LinksAndUnsubscribeOfferOnlyWhatTheMessageWrote) {
