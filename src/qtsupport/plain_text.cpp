@@ -22,6 +22,14 @@ void MakeLabelsPlain(QWidget& widget) {
     for (QLabel* label : widget.findChildren<QLabel*>()) MakePlain(*label);
 }
 
+QString PlainToolTip(const QString& text) {
+    if (text.isEmpty()) return text;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+QString PlainCaption(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 QString WithNewlines(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
