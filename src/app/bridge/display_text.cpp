@@ -30,23 +30,14 @@ class Converter {
     std::optional<std::string> ToUtf8(std::string_view bytes, bool replaceInvalid) {
         if (!Valid()) return std::nullopt;
         std::string out;
-        char buffer[1024];
-        char* in = const_cast<char*>(bytes.data());  // iconv's signature; it does not write
-        std::size_t inLeft = bytes.size();
-        while (inLeft > 0) {
-            char* to = buffer;
-            std::size_t toLeft = sizeof buffer;
-            const std::size_t done = iconv(cd_, &in, &inLeft, &to, &toLeft);
-            out.append(buffer, static_cast<std::size_t>(to - buffer));
-            if (done != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-            // EILSEQ (a byte that is not of this charset) or EINVAL (the
-            // text ends inside a character).
+        bool cut = false;
+        std::size_t done = 0;
+        while ((done += Convert(bytes.substr(done), out, cut)) < bytes.size()) {
             if (!replaceInvalid) return std::nullopt;
-            out += "\xEF\xBF\xBD";
-            ++in;
-            --inLeft;
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+            ReplaceOne(out);
+            ++done;
         }
+        char buffer[16];
         char* to = buffer;
         std::size_t toLeft = sizeof buffer;
         if (iconv(cd_, nullptr, nullptr, &to, &toLeft) == static_cast<std::size_t>(-1) &&
@@ -60,25 +51,44 @@ class Converter {
     // U+FFFD; returns how many bytes it used: a character cut at the end of
     // `bytes` waits for the next call, which must bring its rest first.
     std::size_t Append(std::string_view bytes, std::string& out) {
+        bool cut = false;
+        std::size_t done = 0;
+        while ((done += Convert(bytes.substr(done), out, cut)) < bytes.size() && !cut) {
+            ReplaceOne(out);
+            ++done;
+        }
+        return done;
+    }
+
+  private:
+    iconv_t cd_;
+
+    // Converts `bytes` onto `out` up to a byte that is not of the charset
+    // (EILSEQ) or a character the bytes end inside (EINVAL: `cut`); returns
+    // how many bytes it used.
+    std::size_t Convert(std::string_view bytes, std::string& out, bool& cut) {
         char buffer[1024];
         char* in = const_cast<char*>(bytes.data());  // iconv's signature; it does not write
         std::size_t inLeft = bytes.size();
+        cut = false;
         while (inLeft > 0) {
             char* to = buffer;
             std::size_t toLeft = sizeof buffer;
             const std::size_t done = iconv(cd_, &in, &inLeft, &to, &toLeft);
             out.append(buffer, static_cast<std::size_t>(to - buffer));
             if (done != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-            if (errno == EINVAL) break;
-            out += "\xEF\xBF\xBD";
-            ++in;
-            --inLeft;
+            cut = errno == EINVAL;
+            break;
         }
         return bytes.size() - inLeft;
     }
 
-  private:
-    iconv_t cd_;
+    // An unreadable byte: U+FFFD in its place, the converter back to its
+    // initial state.
+    void ReplaceOne(std::string& out) {
+        out += "\xEF\xBF\xBD";
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
 };
 
 std::optional<std::string> Strictly(std::string_view bytes, const std::string& charset) {
