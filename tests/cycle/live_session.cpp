@@ -36,15 +36,7 @@ LiveSession::LiveSession(const DovecotServer& server, const std::vector<std::pai
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const std::string user = UniqueUserName(userHint);
         EXPECT_TRUE(server.AddUser(user, "pw", boxes[i].first, boxes[i].second));
-        config::Account a;
-        a.number = static_cast<int>(i + 1);
-        a.full_address = user + "@example.org";
-        a.post_office = PlainPostOffice(server);
-        a.user = user;
-        a.password = "pw";
-        a.email_called = "0";
-        a.included = true;
-        book.accounts.push_back(a);
+        book.accounts.push_back(LiveAccount(server, user, static_cast<int>(i + 1)));
         users.push_back(user);
     }
     book.ShowAccount(0, prompt);

@@ -19,6 +19,18 @@ std::string PlainPostOffice(const DovecotServer& s) {
     return s.plainHost + ":" + std::to_string(s.plainPort);
 }
 
+config::Account LiveAccount(const DovecotServer& s, const std::string& user, int number) {
+    config::Account a;
+    a.number = number;
+    a.full_address = user + "@example.org";
+    a.post_office = PlainPostOffice(s);
+    a.user = user;
+    a.password = "pw";
+    a.email_called = "0";
+    a.included = true;
+    return a;
+}
+
 StringList ServerUidls(const DovecotServer& s, const std::string& user) {
     TTavPOP pop;
     pop.Host = PlainPostOffice(s);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/text.hpp"
+#include "config/accounts.hpp"
 #include "pop3/dovecot_server.hpp"
 
 namespace orvel::test {
@@ -15,6 +16,9 @@ constexpr int kHam = 2500;  // corpus messages 0..2499 are ham, 2500.. spam
 const DovecotServer* LiveServer();
 // "host:port" of its plain listener.
 std::string PlainPostOffice(const DovecotServer& s);
+// Account slot `number` for mailbox `user` (password "pw") on the plain
+// listener, included, calling no mail client.
+config::Account LiveAccount(const DovecotServer& s, const std::string& user, int number = 1);
 // The UIDLs a fresh POP3 session sees in a mailbox (password "pw").
 StringList ServerUidls(const DovecotServer& s, const std::string& user);
 // Copies the installed list files of the source tree into a program folder.

@@ -17,6 +17,7 @@
 #include "mail/html_to_text.hpp"
 #include "platform/mail_copies.hpp"
 #include "support/temp_env.hpp"
+#include "viewer_bench.hpp"
 
 namespace orvel {
 namespace {
@@ -24,44 +25,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::MakeMessage;
 
-// A message center filed by the fake analysis ("[NN]" in the subject is the
-// score: 30 and above goes to lvout, above 49 is marked for deletion), and
-// the viewer over it.
-struct ViewerRig : ViewerObserver {
-    config::Options options;
-    test::FakeAnalysis analysis;
-    test::FakeAccounts accounts;
-    ScriptedPrompt prompt;
-    test::RecordingViews views;
-    MessageCenter center{options, analysis, accounts, prompt, views.Views()};
-    TTavMsgList list;
-    bool deleting = false;
-    ViewerModel viewer{center, options, prompt, [this] { return deleting; }};
+// The viewer over a message center, counting its notices.
+struct ViewerRig : test::ViewerBench, ViewerObserver {
     int changes = 0;
 
-    ViewerRig() {
-        accounts.AddAccount("pop1");
-        viewer.SetObserver(this);
-    }
+    ViewerRig() { viewer.SetObserver(this); }
     ~ViewerRig() override { viewer.SetObserver(nullptr); }
     void ViewerChanged() override { ++changes; }
-
-    // Files a message; `shape` changes the record after its analysis.
-    TTavMsg& File(std::unique_ptr<TTavMsg> m, const std::function<void(TTavMsg&)>& shape = {}) {
-        list.Add(std::move(m));
-        TTavMsg& added = *list.GetItem(list.Count() - 1);
-        analysis.Analyze(added);
-        if (shape) shape(added);
-        center.Doendoperation(static_cast<int>(center.Append(&list, &added)));
-        return added;
-    }
-    TTavMsg& File(const std::string& subject, const std::function<void(TTavMsg&)>& shape = {}) {
-        return File(MakeMessage(subject), shape);
-    }
-    const ViewerContent& Show(int index) {
-        viewer.SetCurrentIndex(index);
-        return viewer.showCurrentMsg();
-    }
 };
 
 TEST(Viewer, SummaryNamesTheTopicsCountedOrSaysCleanOrSuspicious) {

@@ -28,15 +28,7 @@ class MainWindowDovecotTest : public QObject {
             [&](Session& s) {
                 s.options().bouncing.all_or_selected = config::kAllSimultaneously;
                 s.options().settings.minimize_to_system_tray = false;
-                config::Account a;
-                a.number = 1;
-                a.full_address = user + "@example.org";
-                a.post_office = test::PlainPostOffice(*server);
-                a.user = user;
-                a.password = "pw";
-                a.email_called = "0";
-                a.included = true;
-                s.accounts().accounts = {a};
+                s.accounts().accounts = {test::LiveAccount(*server, user)};
             },
             false, paths);
         CheckCycle& cycle = *rig.program->session().cycle();

@@ -17,34 +17,24 @@
 #include <filesystem>
 #include <memory>
 
-#include "../cycle/fakes.hpp"
-#include "gui_test_main.hpp"
+#include "../cycle/viewer_bench.hpp"
 #include "cycle/quarantine.hpp"
+#include "gui_test_main.hpp"
 #include "mail/links.hpp"
-#include "platform/scripted_prompt.hpp"
 
 namespace orvel {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A message center filed by the fake analysis, its viewer, and the page.
-struct PageRig {
-    config::Options options;
-    test::FakeAnalysis analysis;
-    test::FakeAccounts accounts;
-    ScriptedPrompt prompt;
-    test::RecordingViews views;
-    MessageCenter center{options, analysis, accounts, prompt, views.Views()};
-    TTavMsgList list;
-    ViewerModel viewer{center, options, prompt, [] { return false; }};
+// The viewer over a message center, and the page over the viewer.
+struct PageRig : test::ViewerBench {
     ListsModel lists;
     std::string copyFolder = test::FreshFolder("copies") + "mail-copies/";
     std::vector<Command> asked;
     std::unique_ptr<gui::ViewerPage> page;
 
     PageRig() {
-        accounts.AddAccount("pop1");
         page = std::make_unique<gui::ViewerPage>(gui::ViewerPage::Ports{
             viewer, lists, views, test::FreshFolder("app"), copyFolder, [this](Command c) {
                 asked.push_back(c);
@@ -54,23 +44,6 @@ struct PageRig {
     ~PageRig() {
         page.reset();
         viewer.SetObserver(nullptr);
-    }
-
-    // Files a message of these raw lines; `shape` changes the record after
-    // its analysis, as the real analysis fills it.
-    TTavMsg& File(const StringList& raw, const std::function<void(TTavMsg&)>& shape = {}) {
-        auto m = std::make_unique<TTavMsg>();
-        m->SetRawMail(raw);
-        list.Add(std::move(m));
-        TTavMsg& added = *list.GetItem(list.Count() - 1);
-        analysis.Analyze(added);
-        if (shape) shape(added);
-        center.Doendoperation(static_cast<int>(center.Append(&list, &added)));
-        return added;
-    }
-    void Show(int index) {
-        viewer.SetCurrentIndex(index);
-        viewer.showCurrentMsg();
     }
     template <class W>
     W* Find(const char* name) {

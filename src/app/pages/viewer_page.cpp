@@ -135,8 +135,6 @@ ViewerPage::ViewerPage(Ports ports, QWidget* parent)
     Render();
 }
 
-ViewerPage::~ViewerPage() { ports_.viewer.SetObserver(nullptr); }
-
 QWidget* ViewerPage::BuildHeader() {
     auto* box = new QWidget(this);
     auto* grid = new QGridLayout(box);

@@ -40,8 +40,9 @@ class ViewerPage : public QWidget, public ViewerObserver {
     using SavePathAsker = std::function<QString(QWidget& parent, const SaveDialogSetup& setup,
                                                 const QString& folder)>;
 
+    // The page becomes the model's observer; the model's owner unbinds it
+    // (SetObserver(nullptr)) before the page goes, or the model does.
     explicit ViewerPage(Ports ports, QWidget* parent = nullptr);
-    ~ViewerPage() override;
 
     void SetSavePathAsker(SavePathAsker asker) { askSavePath_ = std::move(asker); }
     // Shows the model's content as it stands.
