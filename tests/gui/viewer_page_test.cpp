@@ -177,6 +177,18 @@ class ViewerPageTest : public QObject {
         QCOMPARE(rig.Find<QPushButton>("btnRedtext")->text(), QString("Blue"));
         QCOMPARE(rig.Find<QComboBox>("cmbBadWords")->currentText(),
                  QString("1 listed expression(s)"));
+
+        // The next message shows no red of this one, though a word of it
+        // stood first, where the view's cursor rests.
+        rig.File({"Subject: y", "", "x"}, [](TTavMsg& m) {
+            m.Text = {"viagra first"};
+            m.BadWords.Add("viagra");
+        });
+        rig.File({"Subject: z", "", "x"}, [](TTavMsg& m) { m.Text = {"clean text"}; });
+        rig.Show(1);
+        QVERIFY(formatAt(rich, 0).fontUnderline());
+        rig.Show(2);
+        for (int i = 0; i < 10; ++i) QVERIFY(!formatAt(rich, i).fontUnderline());
     }
 
     // A link opens only when the user clicks it in the "URLs" menu, in the

@@ -403,8 +403,10 @@ void ViewerPage::RenderTexts(const ViewerContent& c) {
         return text.positions[static_cast<std::size_t>(it - sorted.begin())];
     };
 
-    memo1_->setPlainText(text.text);
-    richEdit1_->setPlainText(text.text);
+    // Through the documents: a text edit would give the new text the format
+    // its cursor stood in, the red of the last message's first word.
+    memo1_->document()->setPlainText(text.text);
+    richEdit1_->document()->setPlainText(text.text);
     QTextCharFormat highlight;
     highlight.setForeground(QColor(255, 0, 0));
     highlight.setFontUnderline(true);

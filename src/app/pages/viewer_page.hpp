@@ -45,6 +45,10 @@ class ViewerPage : public QWidget, public ViewerObserver {
     explicit ViewerPage(Ports ports, QWidget* parent = nullptr);
 
     void SetSavePathAsker(SavePathAsker asker) { askSavePath_ = std::move(asker); }
+    // "SAVE" and "OPEN", also reached from the message lists' popup ("Save to
+    // hard disk", "Open copy with default email client").
+    void Save();
+    void OpenCopy();
     // Shows the model's content as it stands.
     void Render();
 
@@ -99,8 +103,6 @@ class ViewerPage : public QWidget, public ViewerObserver {
     void RenderLinks(const ViewerContent& c);
     void OpenLink(std::size_t item);
     void Unsubscribe();
-    void Save();
-    void OpenCopy();
     // The selection of the text view that asked for the popup, to `target`.
     void AddSelection(PersonalList target);
     QWidget* selectionSource_ = nullptr;
