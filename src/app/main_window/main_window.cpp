@@ -165,14 +165,17 @@ void TFrmMain::BindViewerBars() {
         const auto [move, command] = commands[i];
         connect(moves[i], &QAction::triggered, this, [this, move, command] {
             if (viewerModel_ && GateAllows(command)) (viewerModel_.get()->*move)();
+            ShowViewerBars();  // a refused click leaves the buttons as they were
         });
     }
     moves[4]->setCheckable(true);
     moves[5]->setCheckable(true);
     connect(moves[5], &QAction::triggered, this, [this] {
-        if (!viewerModel_ || !cycle_ || !GateAllows(Command::MarkMessages)) return;
-        cycle_->marks().tlbtnbounceClick(viewerModel_->CurrentIndex());
-        viewerModel_->showCurrentMsg();
+        if (viewerModel_ && cycle_ && GateAllows(Command::MarkMessages)) {
+            cycle_->marks().tlbtnbounceClick(viewerModel_->CurrentIndex());
+            viewerModel_->showCurrentMsg();
+        }
+        ShowViewerBars();
     });
     // "D no B", "D'n'B", "B no D", "no D/B": one of them is down.
     const QList<QAction*> markers = viewerMarkersBar_->actions();
@@ -185,9 +188,11 @@ void TFrmMain::BindViewerBars() {
         group->addAction(markers[i]);
         const ViewerButton button = buttons[i];
         connect(markers[i], &QAction::triggered, this, [this, button] {
-            if (!viewerModel_ || !cycle_ || !GateAllows(Command::MarkMessages)) return;
-            cycle_->marks().tbtnviewdelClick(viewerModel_->CurrentIndex(), button);
-            viewerModel_->showCurrentMsg();
+            if (viewerModel_ && cycle_ && GateAllows(Command::MarkMessages)) {
+                cycle_->marks().tbtnviewdelClick(viewerModel_->CurrentIndex(), button);
+                viewerModel_->showCurrentMsg();
+            }
+            ShowViewerBars();
         });
     }
 }
