@@ -35,10 +35,14 @@ bool PrivateFolder(const std::string& folder) {
 }  // namespace
 
 std::string MailCopyFolder() {
+    auto withSlash = [](std::string folder) {
+        return folder.ends_with('/') ? folder : folder + '/';
+    };
+    // The runtime folder is the user's alone and goes at logout.
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+        return withSlash(runtime) + "orvel-mail-copies/";
     const char* cache = std::getenv("XDG_CACHE_HOME");
-    std::string base = cache && *cache ? cache : HomeFolder() + "/.cache";
-    if (!base.ends_with('/')) base += '/';
-    return base + "orvel/mail-copies/";
+    return withSlash(cache && *cache ? cache : HomeFolder() + "/.cache") + "orvel/mail-copies/";
 }
 
 std::optional<std::string> WriteMailCopy(const std::string& folder, std::string_view bytes,

@@ -12,6 +12,7 @@
 
 namespace orvel {
 
+// $XDG_RUNTIME_DIR + "/orvel-mail-copies/"; without a runtime folder
 // $XDG_CACHE_HOME (else ~/.cache) + "/orvel/mail-copies/".
 std::string MailCopyFolder();
 

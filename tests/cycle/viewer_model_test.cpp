@@ -447,6 +447,13 @@ TEST(Viewer, TheMailClientGetsAFreshPrivateCopy) {
     ASSERT_TRUE(rig.viewer.Openwithdefaultemailclient1Click(folder));
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 
+    // The copies live in the user's runtime folder, or the cache without one.
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(MailCopyFolder(), runtime + "/orvel-mail-copies/");
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(MailCopyFolder(), std::string(std::getenv("XDG_CACHE_HOME")) + "/orvel/mail-copies/");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+
     // The next start removes every copy, and nothing else.
     test::WriteFile(folder + "mine.txt", "keep");
     EXPECT_EQ(RemoveMailCopies(folder), 3);

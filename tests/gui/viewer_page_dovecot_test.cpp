@@ -88,7 +88,6 @@ class ViewerPageDovecotTest : public QObject {
             files.push_back(CharsetMailFile(i));
         QVERIFY(server->AddFiles(user, files));
         SessionPaths paths = test::FreshProgramPaths();
-        paths.mailCopyFolder = test::FreshFolder("copies");
         test::CopyListFiles(paths.appPath);
         test::ProgramRig rig(
             [&](Session& s) {
