@@ -18,17 +18,19 @@ void Marks::SetMarks(ListModel& view, std::size_t row, TTavMsg& m, const MarkCha
         m.CheckforDeletion = *change.deletion;
         view.SetChecked(row, m.CheckforDeletion);
     }
-    if (change.bounce) {
-        m.Checkforbounce = *change.bounce;
-        if (m.Checkforbounce) {
-            m.Bouncecategory = templates_.CurrentName(change.kind);
-            m.Bouncelines = templates_.CurrentText(change.kind);
-        } else {
-            m.Bouncecategory.clear();
-            m.Bouncelines.clear();
-        }
-    }
+    if (change.bounce) SetBounce(m, *change.bounce, change.kind);
     view.SetImage(row, center_.analysis().MarkerIndex(m));
+}
+
+void Marks::SetBounce(TTavMsg& m, bool bounce, TemplateKind kind) {
+    m.Checkforbounce = bounce;
+    if (bounce) {
+        m.Bouncecategory = templates_.CurrentName(kind);
+        m.Bouncelines = templates_.CurrentText(kind);
+    } else {
+        m.Bouncecategory.clear();
+        m.Bouncelines.clear();
+    }
 }
 
 void Marks::MarkSelected(const RowSelection& selected, bool warn, const MarkChange& change) {
@@ -135,22 +137,24 @@ ViewerMarkState Marks::tbtnviewdelClick(int viewerIndex, ViewerButton button) {
     ViewerMarkState state;
     if (viewerIndex < 0 || static_cast<std::size_t>(viewerIndex) >= center_.Count()) return state;
     TTavMsg& m = *center_.Entry(static_cast<std::size_t>(viewerIndex)).message;
+    // A bounce mark takes the current rejection template, as the list
+    // commands' marks do: a bouncer is never sent without subject and text.
     switch (button) {
         case ViewerButton::DnoB:
             m.CheckforDeletion = true;
-            m.Checkforbounce = false;
+            SetBounce(m, false, TemplateKind::Rejection);
             break;
         case ViewerButton::DnB:
             m.CheckforDeletion = true;
-            m.Checkforbounce = true;
+            SetBounce(m, true, TemplateKind::Rejection);
             break;
         case ViewerButton::BnoD:
             m.CheckforDeletion = false;
-            m.Checkforbounce = true;
+            SetBounce(m, true, TemplateKind::Rejection);
             break;
         case ViewerButton::NoDB:
             m.CheckforDeletion = false;
-            m.Checkforbounce = false;
+            SetBounce(m, false, TemplateKind::Rejection);
             break;
         case ViewerButton::ReasonPanel:
             m.CheckforDeletion = !m.CheckforDeletion;
@@ -169,7 +173,7 @@ ViewerMarkState Marks::tlbtnbounceClick(int viewerIndex) {
     ViewerMarkState state;
     if (viewerIndex < 0 || static_cast<std::size_t>(viewerIndex) >= center_.Count()) return state;
     TTavMsg& m = *center_.Entry(static_cast<std::size_t>(viewerIndex)).message;
-    m.Checkforbounce = !m.Checkforbounce;
+    SetBounce(m, !m.Checkforbounce, TemplateKind::Rejection);
     state.done = true;
     state.deletion = m.CheckforDeletion;
     state.bounce = m.Checkforbounce;

@@ -102,6 +102,8 @@ class Marks {
         std::optional<bool> bounce;
         TemplateKind kind = TemplateKind::Rejection;  // the template a bounce mark takes
     };
+    // The bounce mark, with the current template of `kind` when set.
+    void SetBounce(TTavMsg& m, bool bounce, TemplateKind kind);
     // Sets the marks on the message of an entry and shows them on the entry.
     void SetMarks(ListModel& view, std::size_t row, TTavMsg& m, const MarkChange& change);
     // On the selected entries of the current view, in list order.

@@ -2,12 +2,17 @@
 
 #include "common/integer.hpp"
 #include "cycle/quarantine.hpp"
+#include "mail/display_charset.hpp"
 #include "mail/html_to_text.hpp"
 #include "mail/links.hpp"
+#include "platform/mail_copies.hpp"
 
 namespace orvel {
 
 namespace {
+
+constexpr char kCannotSave[] = "Can't save this message!";
+constexpr char kUnsubscribeQuestion[] = "Unsubscribe with following link?\r";
 
 // The message's readable text: its plain text, or the text of its HTML.
 const StringList& BodyText(const TTavMsg& m) { return m.Text.empty() ? m.HTMLtoTEXT : m.Text; }
@@ -145,7 +150,12 @@ const ViewerContent& ViewerModel::showCurrentMsg() {
     for (std::size_t i = 0; i < m.Attachments.Count(); ++i)
         c.details.push_back("ATTACHED " + std::to_string(i + 1) + ": " + m.Attachments[i].FileName);
 
+    c.written = {RawHeaderField(m.Headers, "From"), RawHeaderField(m.Headers, "Subject"),
+                 RawHeaderField(m.Headers, "To"), RawHeaderField(m.Headers, "Cc"),
+                 RawHeaderField(m.Headers, "Sender")};
+
     c.text = BodyText(m);
+    c.textCharset = TextCharset(m.RawMail, m.Text.empty() ? "html" : "plain");
     c.raw = m.RawMail;
     c.reason = m.Reason;
     c.percentCaption = std::to_string(m.Percentage) + "%";
@@ -257,6 +267,7 @@ const ViewerContent& ViewerModel::LVAttachedClick(std::size_t row) {
         if (UpperCase(file.FileName).find(".HTM") != std::string::npos) {
             const std::string converted = ConvertHtmlToText(JoinLines(content_.raw));
             content_.text = converted.empty() ? content_.raw : SplitLines(converted);
+            content_.textCharset.clear();
             content_.highlights.clear();
         }
     } catch (const std::exception&) {
@@ -273,11 +284,14 @@ std::optional<LinkToOpen> ViewerModel::MnHTMLLinksClick(std::size_t item) const 
     return LinkToOpen{*url, {}};
 }
 
-std::optional<LinkToOpen> ViewerModel::btnUnsubClick() const {
+std::optional<LinkToOpen> ViewerModel::btnUnsubClick() {
     const TTavMsg* m = Shown();
     if (!m || !content_.unsubEnabled) return std::nullopt;
     const std::optional<std::string> url = UrlToOpen(content_.unsubHint);
     if (!url) return std::nullopt;
+    // An unsubscribe link tells the sender the address is read: only on the
+    // user's word, and the address goes to the clipboard only then.
+    if (!prompt_.AskYesNo(kUnsubscribeQuestion + content_.unsubHint)) return std::nullopt;
     return LinkToOpen{*url, options_.bouncing.auto_copy_to_clipboard ? m->AccountAddress : ""};
 }
 
@@ -289,27 +303,28 @@ std::optional<SaveDialogSetup> ViewerModel::SaveDialog1() const {
     return setup;
 }
 
-bool ViewerModel::WriteRawMail(const std::string& path, const ByteWriter& writer) {
+bool ViewerModel::ButtonSaveClick(const std::string& path, const ByteWriter& writer) {
     const TTavMsg* m = Shown();
     if (!m) return false;
     if (WriteFileAtomically(path, JoinLines(m->RawMail), writer)) return true;
-    prompt_.Message("Can't save this message!");
+    prompt_.Message(kCannotSave);
     return false;
 }
 
-bool ViewerModel::ButtonSaveClick(const std::string& path, const ByteWriter& writer) {
-    return WriteRawMail(path, writer);
-}
-
-std::optional<std::string> ViewerModel::Openwithdefaultemailclient1Click(const std::string& path,
+std::optional<std::string> ViewerModel::Openwithdefaultemailclient1Click(const std::string& folder,
                                                                          const ByteWriter& writer) {
-    if (!WriteRawMail(path, writer)) return std::nullopt;
-    return path;
+    const TTavMsg* m = Shown();
+    if (!m) return std::nullopt;
+    std::optional<std::string> copy = WriteMailCopy(folder, JoinLines(m->RawMail), writer);
+    if (!copy) prompt_.Message(kCannotSave);
+    return copy;
 }
 
 void ViewerModel::EmptyCommon() {
     ViewerContent& c = content_;
     c.from = c.subject = c.cc = c.to = kNoMessageLine;
+    c.written = {};
+    c.textCharset.clear();
     c.percentCaption.clear();
     c.reason.clear();
     c.panel = PanelColour::ButtonFace;

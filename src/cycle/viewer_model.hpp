@@ -68,6 +68,12 @@ struct ViewerContent {
     std::string from, subject, to, cc, sender;
     std::string date, replyTo, inReplyTo, messageId, returnPath, contentType, encoding;
     StringList details;  // memoMsgDetails
+    // The five header fields above as the message wrote them, encoded words
+    // and all, for showing in their charsets; empty when it has no such
+    // header (the field above is shown then).
+    struct WrittenHeaders {
+        std::string from, subject, to, cc, sender;
+    } written;
 
     std::string summary;         // Label33: the topic summary, then the reason
     std::string reason;          // DCReason's hint, with its one closing ">"
@@ -103,6 +109,7 @@ struct ViewerContent {
     StringList attachments;  // LVAttached: one row per attachment, image 2
 
     StringList text;                   // memo1, and RichEdit1 with the highlights
+    std::string textCharset;           // the charset `text` declares; empty: none known
     std::vector<TextSpan> highlights;  // the bad words in JoinLines(text), red and underlined
     StringList raw;                    // source: RawMail, or the attachment clicked
     // Which text views show: the highlighted one instead of the plain one
@@ -185,18 +192,21 @@ class ViewerModel : public ViewerPort {
     // A click in the attachment list.
     const ViewerContent& LVAttachedClick(std::size_t row);
 
-    // A link of the "URLs" menu, and "Unsub.": what to open, or nothing.
+    // A link of the "URLs" menu: what to open, or nothing.
     std::optional<LinkToOpen> MnHTMLLinksClick(std::size_t item) const;
-    std::optional<LinkToOpen> btnUnsubClick() const;
+    // "Unsub.": asks first; nothing to open, and nothing for the clipboard,
+    // unless the user says Yes.
+    std::optional<LinkToOpen> btnUnsubClick();
 
     // The save dialog for the shown message; nothing when none is shown.
     std::optional<SaveDialogSetup> SaveDialog1() const;
     // Writes the shown message to `path` (CR LF lines); says "Can't save this
     // message!" and returns false when it cannot.
     bool ButtonSaveClick(const std::string& path, const ByteWriter& writer = {});
-    // Writes the copy for the default e-mail client to `path` (a fresh
-    // temporary of the caller's); returns the file to open, or nothing.
-    std::optional<std::string> Openwithdefaultemailclient1Click(const std::string& path,
+    // Writes the copy for the default e-mail client as a fresh private file
+    // in `folder` (MailCopyFolder(); the next start removes it); returns the
+    // file to open, or nothing.
+    std::optional<std::string> Openwithdefaultemailclient1Click(const std::string& folder,
                                                                 const ByteWriter& writer = {});
 
     // Empty the viewer: ViderViewer forgets the current message as well;
@@ -223,7 +233,6 @@ class ViewerModel : public ViewerPort {
     // What both ways of emptying the page empty, and what only ViderViewer does.
     void EmptyCommon();
     void EmptyOwn();
-    bool WriteRawMail(const std::string& path, const ByteWriter& writer);
     TTavMsg* Shown() const;
     // Moves to message `index` and shows it; nothing while a deletion runs.
     const ViewerContent& MoveTo(int index);

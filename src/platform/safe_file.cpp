@@ -88,6 +88,28 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
     return closed;
 }
 
+std::optional<std::string> WriteFreshFile(const std::string& folder, std::string_view prefix,
+                                          std::string_view suffix, std::string_view bytes,
+                                          const ByteWriter& writer) {
+    std::string name = folder;
+    name += prefix;
+    name.append(kTemporaryTail, 'X');
+    name += suffix;
+    std::vector<char> tmpl(name.begin(), name.end());
+    tmpl.push_back('\0');
+    // O_EXCL and 0600 by mkostemps: a fresh file of the user's alone, never
+    // one somebody placed there.
+    const int fd = ::mkostemps(tmpl.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    const std::string path(tmpl.data());
+    const bool ok = WriteAll(fd, bytes, writer ? writer : ByteWriter(PlainWrite));
+    if (::close(fd) != 0 || !ok) {
+        ::unlink(path.c_str());
+        return std::nullopt;
+    }
+    return path;
+}
+
 int RemoveStrayTemporaries(const std::string& folder) {
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
     if (!dir) return 0;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,14 @@ using ByteWriter = std::function<ssize_t(int fd, const char* data, std::size_t n
 // `path` + ".tmp-XXXXXX", locked while it is written.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const ByteWriter& writer = {});
+
+// Writes `bytes` to a new file of a fresh name in `folder` (ending with
+// "/"): `prefix` + six random characters + `suffix`, mode 0600, never an
+// existing file. Returns its path, or nothing (and no file) when any step
+// fails.
+std::optional<std::string> WriteFreshFile(const std::string& folder, std::string_view prefix,
+                                          std::string_view suffix, std::string_view bytes,
+                                          const ByteWriter& writer = {});
 
 // Removes the temporaries of WriteFileAtomically that a killed process left
 // in `folder`; one that a live writer still holds stays. Returns the count.

@@ -22,10 +22,13 @@ void MakeLabelsPlain(QWidget& widget) {
     for (QLabel* label : widget.findChildren<QLabel*>()) MakePlain(*label);
 }
 
-QString EscapeMnemonics(QString text) {
-    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return text;
+QString PlainToolTip(const QString& text) {
+    if (text.isEmpty()) return text;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
 }
+
+QString PlainCaption(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 QString WithNewlines(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

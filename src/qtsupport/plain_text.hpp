@@ -19,9 +19,12 @@ void MakePlain(QLabel& label);
 // QInputDialog, which offers no text format of its own.
 void MakeLabelsPlain(QWidget& widget);
 
-// A text for a menu item, a button or a group box title: each "&" doubled,
-// so that it shows as itself instead of marking a shortcut letter.
-QString EscapeMnemonics(QString text);
+// A tooltip that shows `text` literally: Qt reads a tooltip that looks like
+// HTML as rich text, so the text goes in escaped.
+QString PlainToolTip(const QString& text);
+// A menu or button caption that shows `text` literally: "&" marks a
+// shortcut there, so it is doubled.
+QString PlainCaption(QString text);
 
 // The program's texts break lines with CR or CR LF; Qt's widgets with LF.
 QString WithNewlines(QString text);

@@ -12,11 +12,14 @@
 #include "cycle/deletion_recovery.hpp"
 #include "cycle/stored_templates.hpp"
 #include "cycle/tav_pop_port.hpp"
+#include "platform/mail_copies.hpp"
 #include "platform/paths.hpp"
 
 namespace orvel {
 
-SessionPaths SessionPaths::User() { return {GetAppPath(), QuarantineFolder(), StorePath()}; }
+SessionPaths SessionPaths::User() {
+    return {GetAppPath(), QuarantineFolder(), StorePath(), MailCopyFolder()};
+}
 
 Session::Session(SessionKind kind, SessionServices services, SessionPaths paths)
     : kind_(kind),
@@ -65,6 +68,8 @@ StartUpReport Session::StartUp(StartUpParts parts) {
     // The autostart entry acts once, as a run-once entry does: the exit
     // writes it again while "Start with Windows" is ticked.
     if (desktop) config::RemoveAutostartEntry();
+    // The mail client had the whole run to read the copies it was handed.
+    if (desktop && !paths_.mailCopyFolder.empty()) RemoveMailCopies(paths_.mailCopyFolder);
 
     // Before anything reads the deletion log or the quarantine.
     report.settled = SettleInterruptedDeletions(paths_.appPath, paths_.quarantineFolder);

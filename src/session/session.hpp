@@ -56,8 +56,9 @@ struct SessionPaths {
     std::string appPath;           // program folder, ends with "/"
     std::string quarantineFolder;  // ends with "/"
     std::string storePath;         // the settings store file
+    std::string mailCopyFolder;    // copies for the mail client; empty: none kept
 
-    // The user's own: GetAppPath(), QuarantineFolder(), StorePath().
+    // The user's own: GetAppPath(), QuarantineFolder(), StorePath(), MailCopyFolder().
     static SessionPaths User();
 };
 
@@ -96,7 +97,8 @@ class Session {
     Session& operator=(const Session&) = delete;
 
     // The start-up load, once, in this order: orvel removes its autostart
-    // entry (its exit writes it again); the deletions an earlier run
+    // entry (its exit writes it again) and the mail-client copies of its
+    // last run; the deletions an earlier run
     // left half done are settled; the lists are read (personal lists, merge
     // files, dictionaries) and the adult dictionary expanded; the settings
     // and the bouncing settings are read; the accounts are read with their

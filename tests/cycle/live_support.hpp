@@ -16,8 +16,8 @@ constexpr int kHam = 2500;  // corpus messages 0..2499 are ham, 2500.. spam
 const DovecotServer* LiveServer();
 // "host:port" of its plain listener.
 std::string PlainPostOffice(const DovecotServer& s);
-// Account slot `number` over the mailbox `user` of the server's plain
-// listener (password "pw"): ticked, named user@example.org, no mail client.
+// Account slot `number` for mailbox `user` (password "pw") on the plain
+// listener, included, calling no mail client.
 config::Account LiveAccount(const DovecotServer& s, const std::string& user, int number = 1);
 // The UIDLs a fresh POP3 session sees in a mailbox (password "pw").
 StringList ServerUidls(const DovecotServer& s, const std::string& user);

@@ -190,6 +190,10 @@ TEST(Marks, ViewerButtonsSetBothMarksAndTheEntry) {
         EXPECT_EQ(s.panelRed, c.d);
         EXPECT_EQ(rig.Out()[1].image, c.image);
         EXPECT_EQ(rig.Out()[1].checked, c.d);
+        // A bounce mark carries the current rejection template, as the list
+        // commands' do; without one the bouncer would go out empty.
+        EXPECT_EQ(rig.Msg(1).Bouncecategory, c.b ? "Reject A" : "");
+        EXPECT_EQ(rig.Msg(1).Bouncelines, c.b ? StringList{"reject text"} : StringList{});
     }
     MarksRig rig;
     EXPECT_FALSE(rig.marks().tbtnviewdelClick(-1, ViewerButton::DnB).done);
@@ -204,7 +208,10 @@ TEST(Marks, ViewerBounceToggle) {
     EXPECT_EQ(s.bounceCaption, "Bounced");
     EXPECT_EQ(s.bounceImage, 13);
     EXPECT_EQ(rig.In()[1].image, kMarkerBounce);
+    EXPECT_EQ(rig.Msg(4).Bouncecategory, "Reject A");
+    EXPECT_EQ(rig.Msg(4).Bouncelines, (StringList{"reject text"}));
     s = rig.marks().tlbtnbounceClick(4);
+    EXPECT_TRUE(rig.Msg(4).Bouncelines.empty());
     EXPECT_EQ(s.bounceCaption, "Safe");
     EXPECT_EQ(s.bounceImage, 14);
     EXPECT_EQ(rig.In()[1].image, kMarkerNone);

@@ -15,7 +15,9 @@
 #include "fakes.hpp"
 #include "list_recorder.hpp"
 #include "mail/html_to_text.hpp"
+#include "platform/mail_copies.hpp"
 #include "support/temp_env.hpp"
+#include "viewer_bench.hpp"
 
 namespace orvel {
 namespace {
@@ -23,44 +25,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::MakeMessage;
 
-// A message center filed by the fake analysis ("[NN]" in the subject is the
-// score: 30 and above goes to lvout, above 49 is marked for deletion), and
-// the viewer over it.
-struct ViewerRig : ViewerObserver {
-    config::Options options;
-    test::FakeAnalysis analysis;
-    test::FakeAccounts accounts;
-    ScriptedPrompt prompt;
-    test::RecordingViews views;
-    MessageCenter center{options, analysis, accounts, prompt, views.Views()};
-    TTavMsgList list;
-    bool deleting = false;
-    ViewerModel viewer{center, options, prompt, [this] { return deleting; }};
+// The viewer over a message center, counting its notices.
+struct ViewerRig : test::ViewerBench, ViewerObserver {
     int changes = 0;
 
-    ViewerRig() {
-        accounts.AddAccount("pop1");
-        viewer.SetObserver(this);
-    }
+    ViewerRig() { viewer.SetObserver(this); }
     ~ViewerRig() override { viewer.SetObserver(nullptr); }
     void ViewerChanged() override { ++changes; }
-
-    // Files a message; `shape` changes the record after its analysis.
-    TTavMsg& File(std::unique_ptr<TTavMsg> m, const std::function<void(TTavMsg&)>& shape = {}) {
-        list.Add(std::move(m));
-        TTavMsg& added = *list.GetItem(list.Count() - 1);
-        analysis.Analyze(added);
-        if (shape) shape(added);
-        center.Doendoperation(static_cast<int>(center.Append(&list, &added)));
-        return added;
-    }
-    TTavMsg& File(const std::string& subject, const std::function<void(TTavMsg&)>& shape = {}) {
-        return File(MakeMessage(subject), shape);
-    }
-    const ViewerContent& Show(int index) {
-        viewer.SetCurrentIndex(index);
-        return viewer.showCurrentMsg();
-    }
 };
 
 TEST(Viewer, SummaryNamesTheTopicsCountedOrSaysCleanOrSuspicious) {
@@ -233,6 +204,26 @@ TEST(Viewer, NothingIsShownWhileADeletionRuns) {
     EXPECT_FALSE(rig.list.GetItem(1)->CheckforDeletion);
 }
 
+// The record keeps the bytes as received; the page gets the header fields as
+// written and the text's charset, to show them in that charset, and
+// forgets both when it is emptied.
+TEST(Viewer, ThePageGetsTheWrittenHeadersAndTheTextCharset) {
+    ViewerRig rig;
+    auto msg = std::make_unique<TTavMsg>();
+    msg->SetRawMail({"From: =?koi8-r?B?8NLJ?= <a@example.org>", "Subject: =?koi8-r?Q?=F0=D2=C9?=;",
+                     "\tmore", "Content-Type: text/plain; charset=\"koi8-r\"", "", "\xF0\xD2\xC9"});
+    rig.File(std::move(msg), [](TTavMsg& m) { m.Text = {"\xF0\xD2\xC9"}; });
+    const ViewerContent& shown = rig.Show(0);
+    EXPECT_EQ(shown.written.subject, "=?koi8-r?Q?=F0=D2=C9?=; more");
+    EXPECT_EQ(shown.written.from, "=?koi8-r?B?8NLJ?= <a@example.org>");
+    EXPECT_EQ(shown.written.cc, "");
+    EXPECT_EQ(shown.subject, "\xF0\xD2\xC9") << "the record's field stays as the analysis read it";
+    EXPECT_EQ(shown.textCharset, "koi8-r");
+    rig.viewer.ViderViewer();
+    EXPECT_EQ(rig.viewer.Content().written.subject, "");
+    EXPECT_EQ(rig.viewer.Content().textCharset, "");
+}
+
 // One link written in the text, the same link in its normalised form, and an
 // unsubscribe header: the page offers only what the message wrote.
 TEST(Viewer, LinksAndUnsubscribeOfferOnlyWhatTheMessageWrote) {
@@ -269,9 +260,14 @@ TEST(Viewer, LinksAndUnsubscribeOfferOnlyWhatTheMessageWrote) {
         const ViewerContent& shown = rig.Show(0);
         EXPECT_EQ(shown.unsubEnabled, c.unsub);
         EXPECT_EQ(shown.unsubHint, c.hint);
+        // "Unsub." asks first: No opens nothing and copies nothing.
+        rig.prompt.answers = {Answer::No, Answer::Yes};
+        EXPECT_FALSE(rig.viewer.btnUnsubClick());
         const std::optional<LinkToOpen> unsub = rig.viewer.btnUnsubClick();
         ASSERT_EQ(unsub.has_value(), c.unsub);
         if (!c.unsub) continue;
+        ASSERT_EQ(rig.prompt.Count("yesno"), 2u);
+        EXPECT_EQ(rig.prompt.shown[0].text, "Unsubscribe with following link?\r" + c.hint);
         EXPECT_EQ(unsub->url, c.hint);
         EXPECT_EQ(unsub->clipboard, "me@example.org");
         ASSERT_EQ(shown.links.size(), 1u);
@@ -422,11 +418,46 @@ TEST(Viewer, SavingWritesTheRawLinesWithCrLf) {
     EXPECT_EQ(bytes, JoinLines(m.RawMail));
     EXPECT_EQ(bytes.substr(bytes.size() - 8), "Hello.\r\n");
 
-    const std::optional<std::string> copy =
-        rig.viewer.Openwithdefaultemailclient1Click(folder + "copy.eml");
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(*copy, folder + "copy.eml");
-    EXPECT_EQ(test::ReadFile(*copy), bytes);
+    EXPECT_EQ(rig.prompt.Count(), 0u);
+}
+
+// "OPEN" hands the mail client a fresh file of the user's alone, in a
+// folder of the user's alone, never a fixed name others could place first.
+TEST(Viewer, TheMailClientGetsAFreshPrivateCopy) {
+    ViewerRig rig;
+    TTavMsg& m = rig.File("[10] Open me");
+    const std::string folder = test::FreshFolder("open") + "copies/";
+    EXPECT_FALSE(rig.viewer.Openwithdefaultemailclient1Click(folder)) << "nothing shown";
+    rig.Show(0);
+    const std::optional<std::string> first = rig.viewer.Openwithdefaultemailclient1Click(folder);
+    const std::optional<std::string> second = rig.viewer.Openwithdefaultemailclient1Click(folder);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    for (const std::string& copy : {*first, *second}) {
+        EXPECT_EQ(fs::path(copy).parent_path(), fs::path(folder).parent_path());
+        EXPECT_EQ(fs::path(copy).extension(), ".eml");
+        EXPECT_EQ(test::ReadFile(copy), JoinLines(m.RawMail));
+        EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // A folder others may enter is made private before a copy goes in.
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_exec);
+    ASSERT_TRUE(rig.viewer.Openwithdefaultemailclient1Click(folder));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // The copies live in the user's runtime folder, or the cache without one.
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(MailCopyFolder(), runtime + "/orvel-mail-copies/");
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(MailCopyFolder(), std::string(std::getenv("XDG_CACHE_HOME")) + "/orvel/mail-copies/");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+
+    // The next start removes every copy, and nothing else.
+    test::WriteFile(folder + "mine.txt", "keep");
+    EXPECT_EQ(RemoveMailCopies(folder), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
     EXPECT_EQ(rig.prompt.Count(), 0u);
 }
 
@@ -455,10 +486,20 @@ TEST(Viewer, AFailingSaveSaysSoAndLeavesNoFile) {
         EXPECT_FALSE(rig.viewer.ButtonSaveClick(c.path, c.writer));
         ASSERT_EQ(rig.prompt.Count("message"), 1u);
         EXPECT_EQ(rig.prompt.shown[0].text, "Can't save this message!");
-        EXPECT_FALSE(rig.viewer.Openwithdefaultemailclient1Click(c.path, c.writer));
     }
     EXPECT_FALSE(fs::exists(folder + "full.eml"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << "no temporary left";
+
+    // The mail client's copy: a file where its folder should be, a full disk.
+    ViewerRig rig;
+    rig.File("[10] unopened");
+    rig.Show(0);
+    test::WriteFile(folder + "not-a-folder", "x");
+    EXPECT_FALSE(rig.viewer.Openwithdefaultemailclient1Click(folder + "not-a-folder/"));
+    EXPECT_FALSE(rig.viewer.Openwithdefaultemailclient1Click(folder + "copies/", full));
+    EXPECT_TRUE(fs::is_empty(folder + "copies/")) << "no half-written copy left";
+    ASSERT_EQ(rig.prompt.Count("message"), 2u);
+    EXPECT_EQ(rig.prompt.shown[1].text, "Can't save this message!");
 }
 
 TEST(Viewer, EmptyingForgetsOrKeepsTheMessageAsEachWayShould) {

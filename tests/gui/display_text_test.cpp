@@ -8,6 +8,8 @@
 #include "gui_test_main.hpp"
 
 using orvel::gui::DisplayText;
+using orvel::gui::DisplayTextMapped;
+using orvel::gui::HeaderDisplayText;
 
 class DisplayTextTest : public QObject {
     Q_OBJECT
@@ -80,6 +82,54 @@ class DisplayTextTest : public QObject {
         QCOMPARE(shown.size(), 8001);
         QCOMPARE(shown.at(5000), QChar(0xE9));
         QCOMPARE(shown.back(), QChar('y'));
+    }
+
+    // Encoded words in each charset mail commonly comes in, B and Q.
+    void header_fields_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("windows-1251 B")
+            << QByteArray("=?windows-1251?B?z/Do4uXyIOzo8A==?=") << QString::fromUtf8("Привет мир");
+        QTest::newRow("koi8-r Q") << QByteArray("Re: =?koi8-r?Q?=F0=D2=C9=D7=C5=D4_=CD=C9=D2?=")
+                                  << QString::fromUtf8("Re: Привет мир");
+        QTest::newRow("iso-2022-jp B")
+            << QByteArray("=?ISO-2022-JP?B?GyRCRnxLXDhsJE4lRiUtJTklSBsoQg==?=")
+            << QString::fromUtf8("日本語のテキスト");
+        QTest::newRow("gb2312 B") << QByteArray("=?gb2312?B?xOO6w8rAvec=?= <a@b.c>")
+                                  << QString::fromUtf8("你好世界 <a@b.c>");
+        QTest::newRow("utf-8 split over two words")
+            << QByteArray("=?utf-8?Q?Gr=C3?= =?utf-8?Q?=BC=C3=9Fe?=") << QString::fromUtf8("Grüße");
+        QTest::newRow("undeclared 8-bit") << QByteArray("caf\xE9") << QString::fromUtf8("café");
+        QTest::newRow("markup stays text")
+            << QByteArray("<img src=file:///x>") << QString("<img src=file:///x>");
+    }
+    void header_fields() {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, shown);
+        QCOMPARE(HeaderDisplayText(std::string_view(raw.constData(), raw.size())), shown);
+    }
+
+    // Byte offsets (the highlighted words) land on the characters they
+    // name, whatever the charset's width; a shift state carries over.
+    void mapped_offsets() {
+        const std::string koi8 = "\xF0\xD2\xC9\xD7\xC5\xD4 \xCD\xC9\xD2";
+        auto mapped = DisplayTextMapped(koi8, "koi8-r", {0, 7, 10});
+        QCOMPARE(mapped.text, QString::fromUtf8("Привет мир"));
+        QCOMPARE(mapped.positions, (std::vector<qsizetype>{0, 7, 10}));
+
+        const std::string jp =
+            "ab\x1B\x24\x42\x46\x7C\x4B\x5C\x1B\x28\x42"
+            "cd";
+        mapped = DisplayTextMapped(jp, "iso-2022-jp", {2, 5, 12, 13});
+        QCOMPARE(mapped.text, QString::fromUtf8("ab日本cd"));
+        QCOMPARE(mapped.positions, (std::vector<qsizetype>{2, 2, 4, 5}));
+
+        // An offset inside a UTF-8 character goes to its start; the whole
+        // text is still read once.
+        const std::string utf8 = "x\xC3\xA9y";
+        mapped = DisplayTextMapped(utf8, "", {2, 3});
+        QCOMPARE(mapped.text, QString::fromUtf8("xéy"));
+        QCOMPARE(mapped.positions, (std::vector<qsizetype>{1, 2}));
     }
 };
 

@@ -23,6 +23,7 @@ inline SessionPaths FreshProgramPaths() {
     paths.appPath = FreshFolder("app");
     paths.quarantineFolder = FreshFolder("docs") + "My Quarantined Email/";
     paths.storePath = FreshFolder("store") + "store.sqlite";
+    paths.mailCopyFolder = FreshFolder("copies");
     return paths;
 }
 

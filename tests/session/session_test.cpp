@@ -13,6 +13,7 @@
 #include "cycle/check_cycle.hpp"
 #include "cycle/live_session.hpp"
 #include "cycle/live_support.hpp"
+#include "platform/mail_copies.hpp"
 #include "platform/scripted_prompt.hpp"
 #include "support/temp_env.hpp"
 
@@ -34,6 +35,7 @@ struct Folders {
         paths.appPath = test::FreshFolder("app");
         paths.quarantineFolder = test::FreshFolder("quarantine");
         paths.storePath = test::FreshFolder("store") + "store.sqlite";
+        paths.mailCopyFolder = test::FreshFolder("copies");
         test::CopyListFiles(paths.appPath);
     }
 };
@@ -51,13 +53,19 @@ TEST(Session, EachKindOfProgramTreatsMergeFilesAndMissingSettingsItsOwnWay) {
         bool mergeFileStays;
         bool absentValuesWrittenAtOnce;
         bool autostartEntryStays;
+        bool mailCopiesStay;
     };
-    for (const Case c : {Case{SessionKind::Desktop, false, false, false},
-                         Case{SessionKind::CommandLine, true, true, true}}) {
+    for (const Case c : {Case{SessionKind::Desktop, false, false, false, false},
+                         Case{SessionKind::CommandLine, true, true, true, true}}) {
         SCOPED_TRACE(c.kind == SessionKind::Desktop ? "orvel" : "orvel-check");
         Folders f;
         test::WriteFile(f.paths.appPath + "AddTect.orvel", "friend@example.org\r\n");
         ASSERT_TRUE(config::WriteAutostartEntry("/usr/bin/orvel"));
+        // A copy the last run handed to the mail client, and a file of the
+        // user's that only looks alike.
+        const std::optional<std::string> copy = WriteMailCopy(f.paths.mailCopyFolder, "x\r\n");
+        ASSERT_TRUE(copy);
+        test::WriteFile(f.paths.mailCopyFolder + "notes.eml", "mine");
         Services s;
         {
             Session session(c.kind, s.Get(), f.paths);
@@ -67,6 +75,9 @@ TEST(Session, EachKindOfProgramTreatsMergeFilesAndMissingSettingsItsOwnWay) {
             EXPECT_TRUE(Holds(session.lists().Overtect(), "friend@example.org"));
             EXPECT_EQ(fs::exists(f.paths.appPath + "AddTect.orvel"), c.mergeFileStays);
             EXPECT_EQ(fs::exists(config::AutostartEntryPath()), c.autostartEntryStays);
+            // orvel's last run is over; orvel-check may run beside a live one.
+            EXPECT_EQ(fs::exists(*copy), c.mailCopiesStay);
+            EXPECT_TRUE(fs::exists(f.paths.mailCopyFolder + "notes.eml"));
             // An empty store: the user hears of it once, either way.
             EXPECT_EQ(s.prompt.Count("message"), 1u);
         }

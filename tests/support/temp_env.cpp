@@ -40,6 +40,10 @@ void IsolateEnvironment() {
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
+    // The user's runtime folder holds the program's temporary files.
+    fs::create_directories(g_root + "runtime");
+    fs::permissions(g_root + "runtime", fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", (g_root + "runtime").c_str(), 1);
 }
 
 const std::string& TempRoot() { return g_root; }

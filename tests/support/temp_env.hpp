@@ -5,7 +5,8 @@
 
 namespace orvel::test {
 
-// Points HOME, ORVEL_HOME, ORVEL_STORE and the XDG folders at fresh folders
+// Points HOME, ORVEL_HOME, ORVEL_STORE and the XDG folders (the runtime
+// folder too) at fresh folders
 // under one temporary root, removed at exit.
 void IsolateEnvironment();
 // The temporary root made by IsolateEnvironment, ending with "/".

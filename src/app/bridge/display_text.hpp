@@ -8,10 +8,25 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace orvel::gui {
 
 QString DisplayText(std::string_view bytes, std::string_view declaredCharset = {});
+
+// A header field's value as the message wrote it (RawHeaderField), its
+// encoded words shown in their charsets: subjects, senders, recipients.
+QString HeaderDisplayText(std::string_view rawValue);
+
+// DisplayText, and where each of `byteOffsets` (ascending) falls in the text
+// shown: the position of the first character that begins at or after it.
+struct MappedText {
+    QString text;
+    std::vector<qsizetype> positions;  // one per offset
+};
+MappedText DisplayTextMapped(std::string_view bytes, std::string_view declaredCharset,
+                             const std::vector<std::size_t>& byteOffsets);
 
 }  // namespace orvel::gui

@@ -30,6 +30,7 @@
 #include "app/pages/account_page.hpp"
 #include "app/pages/message_center_page.hpp"
 #include "app/pages/options_page.hpp"
+#include "app/pages/viewer_page.hpp"
 #include "config/option_values.hpp"
 #include "cycle/check_cycle.hpp"
 #include "cycle/window_texts.hpp"
@@ -83,6 +84,7 @@ TFrmMain::TFrmMain(Session* session, bool trayAvailable, QWidget* parent)
     tray_ = std::make_unique<QtTrayView>(*this, trayMenu_, trayAvailable);
     connect(tray_.get(), &QtTrayView::restored, this, [this] { ArrangeToolbars(); });
     BuildToolbars();
+    BindViewerBars();
     BuildPages();
     BuildLeftPanel();
     BuildStatusBar();
@@ -104,12 +106,16 @@ TFrmMain::TFrmMain(Session* session, bool trayAvailable, QWidget* parent)
 
 TFrmMain::~TFrmMain() {
     if (busyCursor_) QApplication::restoreOverrideCursor();
+    // The page (a child) outlives the model: it must hear nothing more.
+    viewer_.Bind(nullptr);
+    if (viewerModel_) viewerModel_->SetObserver(nullptr);
 }
 
 CycleViews TFrmMain::Views() { return {*this, *tray_, *this, viewer_, services_}; }
 
 void TFrmMain::BindCycle(CheckCycle& cycle) {
     cycle_ = &cycle;
+    BindViewer(cycle);
     navigation_ = std::make_unique<NavigationModel>(viewer_, cycle.center().currentView);
     // The new model starts where the window stands: that page, its header, its bars.
     ApplyPageChange(navigation_->TurnToPage(static_cast<Page>(pages_->currentIndex())));
@@ -122,6 +128,92 @@ void TFrmMain::BindCycle(CheckCycle& cycle) {
 QAction* TFrmMain::Action(MenuCommand command) const {
     const auto it = actions_.find(command);
     return it == actions_.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------- viewer
+
+void TFrmMain::BindViewer(CheckCycle& cycle) {
+    if (!session_) return;
+    viewer_.Bind(nullptr);
+    if (viewerModel_) viewerModel_->SetObserver(nullptr);
+    viewerModel_ = std::make_unique<ViewerModel>(cycle.center(), session_->options(),
+                                                 session_->services().prompt,
+                                                 [&cycle] { return cycle.deleting(); });
+    viewer_.Bind(viewerModel_.get());
+    auto* page = new ViewerPage({*viewerModel_, session_->lists(), services_,
+                                 session_->paths().appPath, session_->paths().mailCopyFolder,
+                                 [this](Command command) { return GateAllows(command); }});
+    const int at = static_cast<int>(Page::ViewMessage);
+    const int current = pages_->currentIndex();
+    QWidget* old = pages_->widget(at);
+    page->setObjectName(old->objectName());
+    pages_->insertWidget(at, page);  // the stack owns it
+    pages_->removeWidget(old);
+    old->deleteLater();
+    pages_->setCurrentIndex(current);
+    viewerPage_ = page;
+    connect(page, &ViewerPage::contentChanged, this, [this] { ShowViewerBars(); });
+    ShowViewerBars();
+}
+
+void TFrmMain::BindViewerBars() {
+    // "First", "Prev.", "Next", "Last", "Delete?", "Safe".
+    const QList<QAction*> moves = msgViewerBar_->actions();
+    using Move = const ViewerContent& (ViewerModel::*)();
+    const std::pair<Move, Command> commands[] = {
+        {&ViewerModel::tlbtnfirstClick, Command::ViewMessage},
+        {&ViewerModel::tlbtnpreviousClick, Command::ViewMessage},
+        {&ViewerModel::ButtonNextClick, Command::ViewMessage},
+        {&ViewerModel::tlbtnlastClick, Command::ViewMessage},
+        {&ViewerModel::tlbtndeleteClick, Command::MarkMessages}};
+    for (qsizetype i = 0; i < 5; ++i) {
+        const auto [move, command] = commands[i];
+        connect(moves[i], &QAction::triggered, this, [this, move, command] {
+            if (viewerModel_ && GateAllows(command)) (viewerModel_.get()->*move)();
+            ShowViewerBars();  // a refused click leaves the buttons as they were
+        });
+    }
+    moves[4]->setCheckable(true);
+    moves[5]->setCheckable(true);
+    connect(moves[5], &QAction::triggered, this, [this] {
+        if (viewerModel_ && cycle_ && GateAllows(Command::MarkMessages)) {
+            cycle_->marks().tlbtnbounceClick(viewerModel_->CurrentIndex());
+            viewerModel_->showCurrentMsg();
+        }
+        ShowViewerBars();
+    });
+    // "D no B", "D'n'B", "B no D", "no D/B": one of them is down.
+    const QList<QAction*> markers = viewerMarkersBar_->actions();
+    auto* group = new QActionGroup(viewerMarkersBar_);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    const ViewerButton buttons[] = {ViewerButton::DnoB, ViewerButton::DnB, ViewerButton::BnoD,
+                                    ViewerButton::NoDB};
+    for (qsizetype i = 0; i < 4; ++i) {
+        markers[i]->setCheckable(true);
+        group->addAction(markers[i]);
+        const ViewerButton button = buttons[i];
+        connect(markers[i], &QAction::triggered, this, [this, button] {
+            if (viewerModel_ && cycle_ && GateAllows(Command::MarkMessages)) {
+                cycle_->marks().tbtnviewdelClick(viewerModel_->CurrentIndex(), button);
+                viewerModel_->showCurrentMsg();
+            }
+            ShowViewerBars();
+        });
+    }
+}
+
+void TFrmMain::ShowViewerBars() {
+    if (!viewerModel_) return;
+    const ViewerContent& c = viewerModel_->Content();
+    const QList<QAction*> moves = msgViewerBar_->actions();
+    moves[4]->setText(c.deleteCaption.empty() ? QStringLiteral("Delete?") : Q(c.deleteCaption));
+    moves[4]->setChecked(c.deletePressed);
+    moves[5]->setText(c.bounceCaption.empty() ? QStringLiteral("Safe") : Q(c.bounceCaption));
+    moves[5]->setChecked(c.bouncePressed);
+    const ViewerButton buttons[] = {ViewerButton::DnoB, ViewerButton::DnB, ViewerButton::BnoD,
+                                    ViewerButton::NoDB};
+    const QList<QAction*> markers = viewerMarkersBar_->actions();
+    for (qsizetype i = 0; i < 4; ++i) markers[i]->setChecked(c.markerDown == buttons[i]);
 }
 
 // ---------------------------------------------------------------- commands

@@ -11,13 +11,14 @@
 #include <map>
 #include <memory>
 
-#include "app/bridge/placeholder_viewer.hpp"
+#include "app/bridge/forwarding_viewer.hpp"
 #include "app/bridge/qt_desktop_services.hpp"
 #include "app/main_window/main_menu_table.hpp"
 #include "cycle/command_gate.hpp"
 #include "cycle/desktop_views.hpp"
 #include "cycle/message_center.hpp"
 #include "cycle/navigation_model.hpp"
+#include "cycle/viewer_model.hpp"
 #include "qtsupport/application.hpp"
 #include "qtsupport/elided_label.hpp"
 
@@ -53,6 +54,8 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     void BindCycle(CheckCycle& cycle);
 
     QtTrayView& tray() { return *tray_; }
+    // The "View Message" page's model; null until a cycle is bound.
+    ViewerModel* viewerModel() { return viewerModel_.get(); }
     NavigationModel& navigation() { return *navigation_; }
     // The action of a fixed menu item, and of the dynamic ones by caption.
     QAction* Action(MenuCommand command) const;
@@ -116,7 +119,9 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
   private:
     Session* session_ = nullptr;
     CheckCycle* cycle_ = nullptr;
-    PlaceholderViewer viewer_;
+    ForwardingViewer viewer_;  // the cycle's viewer port, bound to viewerModel_
+    std::unique_ptr<ViewerModel> viewerModel_;
+    class ViewerPage* viewerPage_ = nullptr;
     QtDesktopServices services_;
     ListView ownView_ = ListView::None;  // until a cycle is bound
     std::unique_ptr<NavigationModel> navigation_;
@@ -159,6 +164,11 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     void BindPages();
     // The message center's lists, commands and interactive window, once the cycle is there.
     void BindMessageCenter();
+    // The "View Message" page over the bound cycle's messages, in place of
+    // its placeholder; and the viewer's two bars, which command it.
+    void BindViewer(CheckCycle& cycle);
+    void BindViewerBars();
+    void ShowViewerBars();
     // The window's size, place and bars as the options keep them.
     void RestoreLayout();
     void BuildStatusBar();

@@ -305,7 +305,7 @@ void MessageCenterPage::RefreshTemplateMenus() {
         const TemplateKind kind = kTemplateSubmenus[i].kind;
         for (const TemplateMenu::Item& item : kinds[i]->items) {
             // A template's name is the user's text: "&" stands for itself.
-            QAction* a = menu->addAction(EscapeMnemonics(DisplayText(item.caption)));
+            QAction* a = menu->addAction(PlainCaption(DisplayText(item.caption)));
             a->setCheckable(true);
             a->setChecked(item.checked);
             const int position = item.position;
@@ -458,7 +458,7 @@ void MessageCenterPage::EntryChosen(Panel& panel, const QModelIndex& index) {
 void MessageCenterPage::ShowPreview(const PreviewContent& preview) {
     // A message's subject and text are shown as they are: the box's title
     // would read "&" as a mnemonic, the text box never reads markup.
-    preview_->setTitle(EscapeMnemonics(DisplayText(preview.caption)));
+    preview_->setTitle(PlainCaption(DisplayText(preview.caption)));
     previewText_->setPlainText(DisplayText(JoinLines(preview.text)));
 }
 
@@ -621,7 +621,7 @@ void MessageCenterPage::RefreshHeaders() {
     // The program's own texts; "&" there is no mnemonic either. Before the
     // first check the headers name their lists.
     auto text = [](const std::string& header, const char* name) {
-        return header.empty() ? QString::fromLatin1(name) : EscapeMnemonics(Q(header));
+        return header.empty() ? QString::fromLatin1(name) : PlainCaption(Q(header));
     };
     panels_[0].header->setText(text(center.outHeader, "Unauthorized Mail (Spam)"));
     panels_[1].header->setText(text(center.inHeader, "Filtered Mail"));
