@@ -140,6 +140,12 @@ QString DisplayText(std::string_view bytes, std::string_view declaredCharset) {
     return FromUtf8(*utf8);
 }
 
+std::optional<QString> MessageHeaderText(const StringList& headers, std::string_view name) {
+    const std::string written = RawHeaderField(headers, name);
+    if (written.empty()) return std::nullopt;
+    return HeaderDisplayText(written);
+}
+
 QString HeaderDisplayText(std::string_view rawValue) {
     QString text;
     for (const CharsetRun& run : HeaderCharsetRuns(rawValue))
