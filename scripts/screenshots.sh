@@ -26,7 +26,7 @@ SHOTS=(
     "orvel-options|orvel,--page,Options||"
     "orvel-accounts|orvel,--page,Account Data||"
     "orvel-delivery|orvel,--page,Message Center|mail+delivery|2485"
-    "orvel-message-center|orvel,--page,Message Center|mail|2485"
+    "orvel-message-center|orvel,--page,Message Center|mail|2485|450:302"
     "orvel-viewer|orvel,--page,View Message|mail|2505|263:396"
     "orvel-interactive|orvel,--page,Message Center|mail+ask|2519"
     "OrvelUp|OrvelUp||"
