@@ -16,8 +16,9 @@ PACKAGES=(
 case "${1:-}" in
     --bench) PACKAGES+=(bogofilter-bdb) ;;
     # scripts/screenshots.sh: a window manager with its fonts, the window
-    # lister, the screen grabber and the converter to PNG.
-    --screenshots) PACKAGES+=(twm xfonts-base x11-utils x11-apps imagemagick) ;;
+    # lister, the screen grabber, the converter to PNG, a mouse for clicks and
+    # a font with Chinese, Japanese and Korean letters.
+    --screenshots) PACKAGES+=(twm xfonts-base x11-utils x11-apps imagemagick xdotool fonts-wqy-zenhei) ;;
 esac
 
 missing=()

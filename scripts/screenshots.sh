@@ -20,13 +20,15 @@ set -euo pipefail
 # one second after its start), with "delivery" (the delivery window stays
 # open when the check ends) or "ask" ("Please ask me when you don't know"),
 # or "books" (a vCard folder and a Thunderbird profile, both books ticked)
-# | the mailbox's first corpus message (2500 is the first spam)
+# | the mailbox's first corpus message (2500 is the first spam) | places on
+# the screen clicked before the shot ("X:Y", blank-separated; the main window
+# stands at the same place in every shot)
 SHOTS=(
     "orvel-options|orvel,--page,Options||"
     "orvel-accounts|orvel,--page,Account Data||"
     "orvel-delivery|orvel,--page,Message Center|mail+delivery|2485"
-    "orvel-message-center|orvel,--page,Message Center|mail|2485"
-    "orvel-viewer|orvel,--page,View Message|mail|2505"
+    "orvel-message-center|orvel,--page,Message Center|mail|2485|450:302"
+    "orvel-viewer|orvel,--page,View Message|mail|2505|263:396"
     "orvel-interactive|orvel,--page,Message Center|mail+ask|2519"
     "orvel-list-center|orvel,--page,List Center||"
     "orvel-address-books|orvel,--page,Address Book(s)|books|"
@@ -243,7 +245,7 @@ capture_screen() {
 }
 
 take_shot() {
-    local name="$1" command="$2" setup="$3" first="$4"
+    local name="$1" command="$2" setup="$3" first="$4" clicks="$5"
     local -a argv
     IFS=',' read -r -a argv <<<"$command"
     local program="${argv[0]}"
@@ -262,6 +264,11 @@ take_shot() {
     window_shown "$program" || die "$program showed no window within ${WINDOW_WAIT}s"
     sleep "$SETTLE"
     [[ "$setup" == mail* ]] && sleep "$CHECK_SETTLE"
+    local click
+    for click in $clicks; do
+        xdotool mousemove --sync "${click%%:*}" "${click##*:}" click 1
+        sleep 0.5
+    done
     capture_screen "$program" "$OUT/$name.png"
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
@@ -276,7 +283,7 @@ start_display
 
 wanted=("$@")
 for shot in "${SHOTS[@]}"; do
-    IFS='|' read -r name command setup first <<<"$shot"
+    IFS='|' read -r name command setup first clicks <<<"$shot"
     if ((${#wanted[@]})) && [[ " ${wanted[*]} " != *" $name "* ]]; then continue; fi
-    take_shot "$name" "$command" "$setup" "$first"
+    take_shot "$name" "$command" "$setup" "$first" "$clicks"
 done

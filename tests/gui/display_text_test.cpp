@@ -88,25 +88,44 @@ class DisplayTextTest : public QObject {
     void header_fields_data() {
         QTest::addColumn<QByteArray>("raw");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("windows-1251 B")
-            << QByteArray("=?windows-1251?B?z/Do4uXyIOzo8A==?=") << QString::fromUtf8("Привет мир");
+        QTest::addColumn<QByteArray>("textCharset");
+        QTest::newRow("windows-1251 B") << QByteArray("=?windows-1251?B?z/Do4uXyIOzo8A==?=")
+                                        << QString::fromUtf8("Привет мир") << QByteArray();
         QTest::newRow("koi8-r Q") << QByteArray("Re: =?koi8-r?Q?=F0=D2=C9=D7=C5=D4_=CD=C9=D2?=")
-                                  << QString::fromUtf8("Re: Привет мир");
+                                  << QString::fromUtf8("Re: Привет мир") << QByteArray();
         QTest::newRow("iso-2022-jp B")
             << QByteArray("=?ISO-2022-JP?B?GyRCRnxLXDhsJE4lRiUtJTklSBsoQg==?=")
-            << QString::fromUtf8("日本語のテキスト");
+            << QString::fromUtf8("日本語のテキスト") << QByteArray();
         QTest::newRow("gb2312 B") << QByteArray("=?gb2312?B?xOO6w8rAvec=?= <a@b.c>")
-                                  << QString::fromUtf8("你好世界 <a@b.c>");
+                                  << QString::fromUtf8("你好世界 <a@b.c>") << QByteArray();
         QTest::newRow("utf-8 split over two words")
-            << QByteArray("=?utf-8?Q?Gr=C3?= =?utf-8?Q?=BC=C3=9Fe?=") << QString::fromUtf8("Grüße");
-        QTest::newRow("undeclared 8-bit") << QByteArray("caf\xE9") << QString::fromUtf8("café");
+            << QByteArray("=?utf-8?Q?Gr=C3?= =?utf-8?Q?=BC=C3=9Fe?=") << QString::fromUtf8("Grüße")
+            << QByteArray();
+        QTest::newRow("undeclared 8-bit")
+            << QByteArray("caf\xE9") << QString::fromUtf8("café") << QByteArray();
+        // Raw 8-bit bytes are read in the charset of the message's text,
+        // unless they are UTF-8; encoded words keep their own charset.
+        QTest::newRow("raw 8-bit in the text's charset")
+            << QByteArray("[\xB1\xA4\xB0\xED] Best 5") << QString::fromUtf8("[광고] Best 5")
+            << QByteArray("ks_c_5601-1987");
+        QTest::newRow("raw UTF-8 beside another text charset")
+            << QByteArray(
+                   "Gr\xC3\xBC\xC3\x9F"
+                   "e")
+            << QString::fromUtf8("Grüße") << QByteArray("koi8-r");
+        QTest::newRow("encoded word beside another text charset")
+            << QByteArray("=?koi8-r?Q?=F0=D2=C9=D7=C5=D4?= caf\xE9")
+            << QString::fromUtf8("Привет café") << QByteArray("iso-8859-1");
         QTest::newRow("markup stays text")
-            << QByteArray("<img src=file:///x>") << QString("<img src=file:///x>");
+            << QByteArray("<img src=file:///x>") << QString("<img src=file:///x>") << QByteArray();
     }
     void header_fields() {
         QFETCH(QByteArray, raw);
         QFETCH(QString, shown);
-        QCOMPARE(HeaderDisplayText(std::string_view(raw.constData(), raw.size())), shown);
+        QFETCH(QByteArray, textCharset);
+        QCOMPARE(HeaderDisplayText(std::string_view(raw.constData(), raw.size()),
+                                   std::string_view(textCharset.constData(), textCharset.size())),
+                 shown);
     }
 
     // Byte offsets (the highlighted words) land on the characters they

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "../cycle/viewer_bench.hpp"
+#include "app/bridge/message_list_model.hpp"
 #include "cycle/quarantine.hpp"
 #include "gui_test_main.hpp"
 #include "mail/links.hpp"
@@ -111,6 +112,11 @@ class ViewerPageTest : public QObject {
         QVERIFY(rig.Find<QPlainTextEdit>("memoMsgDetails")
                     ->toPlainText()
                     .startsWith("SUBJECT: " + shown));
+        // The message lists show the subject and the sender the same way.
+        const ListView filed = rig.center.lvin.Empty() ? ListView::Out : ListView::In;
+        gui::MessageListModel list(rig.center, filed);
+        QCOMPARE(list.index(0, 3).data().toString(), shown);
+        QCOMPARE(list.index(0, 4).data().toString(), shown + " <a@example.org>");
     }
 
     // Markup in a message is the characters it is: nothing is read as rich

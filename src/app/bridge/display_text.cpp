@@ -140,10 +140,19 @@ QString DisplayText(std::string_view bytes, std::string_view declaredCharset) {
     return FromUtf8(*utf8);
 }
 
-QString HeaderDisplayText(std::string_view rawValue) {
+std::optional<QString> MessageHeaderText(const StringList& headers, std::string_view name) {
+    const std::string written = RawHeaderField(headers, name);
+    if (written.empty()) return std::nullopt;
+    return HeaderDisplayText(written, CharsetParameter(RawHeaderField(headers, "Content-Type")));
+}
+
+QString HeaderDisplayText(std::string_view rawValue, std::string_view textCharset) {
     QString text;
-    for (const CharsetRun& run : HeaderCharsetRuns(rawValue))
-        text += DisplayText(run.bytes, run.charset);
+    for (const CharsetRun& run : HeaderCharsetRuns(rawValue)) {
+        const bool undeclared8Bit = run.charset.empty() && !textCharset.empty() &&
+                                    !Strictly(run.bytes, "UTF-8").has_value();
+        text += DisplayText(run.bytes, undeclared8Bit ? textCharset : run.charset);
+    }
     return text;
 }
 

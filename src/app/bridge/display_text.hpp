@@ -9,8 +9,11 @@
 
 #include <QString>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "common/text.hpp"
 
 namespace orvel::gui {
 
@@ -18,7 +21,14 @@ QString DisplayText(std::string_view bytes, std::string_view declaredCharset = {
 
 // A header field's value as the message wrote it (RawHeaderField), its
 // encoded words shown in their charsets: subjects, senders, recipients.
-QString HeaderDisplayText(std::string_view rawValue);
+// 8-bit bytes outside encoded words that are not UTF-8 are read in
+// `textCharset`, the charset of the message's text, when it has one: mail
+// programs that write raw 8-bit headers write them in the text's charset.
+QString HeaderDisplayText(std::string_view rawValue, std::string_view textCharset = {});
+// Header `name` ("Subject", "From") of a message's header lines shown in its
+// charsets (the Content-Type's for raw 8-bit bytes); nothing when the
+// message has no such header.
+std::optional<QString> MessageHeaderText(const StringList& headers, std::string_view name);
 
 // DisplayText, and where each of `byteOffsets` (ascending) falls in the text
 // shown: the position of the first character that begins at or after it.

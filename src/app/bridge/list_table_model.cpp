@@ -48,6 +48,8 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const {
     const bool caption = index.column() == 0;
     switch (role) {
         case Qt::DisplayRole:
+            if (cellText_)
+                if (std::optional<QString> shown = cellText_(row, index.column())) return *shown;
             return DisplayText(caption ? row.caption
                                        : row.SubItem(static_cast<std::size_t>(index.column() - 1)));
         case Qt::CheckStateRole:

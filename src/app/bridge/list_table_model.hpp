@@ -14,6 +14,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "cycle/list_model.hpp"
 
@@ -38,6 +39,11 @@ class ListTableModel : public QAbstractTableModel, private ListObserver {
     // the list's box only. The message-center lists send it to the marks.
     using CheckHandler = std::function<void(std::size_t row, bool checked)>;
     void SetCheckHandler(CheckHandler handler) { checkHandler_ = std::move(handler); }
+    // How a cell reads on screen when the row's bytes are not the whole
+    // story (a subject shown in the charset its message declares); nothing:
+    // the cell's own text.
+    using CellText = std::function<std::optional<QString>(const ListRow& row, int column)>;
+    void SetCellText(CellText cellText) { cellText_ = std::move(cellText); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -68,6 +74,7 @@ class ListTableModel : public QAbstractTableModel, private ListObserver {
     const QStringList headers_;
     const CheckBoxes checkBoxes_;
     CheckHandler checkHandler_;
+    CellText cellText_;
 };
 
 }  // namespace orvel::gui

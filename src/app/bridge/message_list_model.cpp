@@ -3,6 +3,7 @@
 #include <QMimeData>
 #include <algorithm>
 
+#include "app/bridge/display_text.hpp"
 #include "app/bridge/drawn_images.hpp"
 #include "cycle/entry_marks.hpp"
 #include "cycle/message_center_view.hpp"
@@ -17,6 +18,10 @@ QStringList Headers() {
     return headers;
 }
 
+// The view's columns of the two header fields (the caption's column first).
+constexpr int kSubjectColumn = 3;
+constexpr int kFromColumn = 4;
+
 QByteArray ListName(ListView view) { return view == ListView::In ? "lvin" : "lvout"; }
 
 }  // namespace
@@ -27,6 +32,14 @@ MessageListModel::MessageListModel(MessageCenter& center, ListView view, QObject
       table_(std::make_unique<ListTableModel>(*center.View(view), Headers())) {
     table_->SetCheckHandler([&center, view](std::size_t row, bool checked) {
         CheckBoxClicked(center, view, row, checked);
+    });
+    // Subjects and senders in the charsets their messages declare.
+    table_->SetCellText([&center](const ListRow& row, int column) -> std::optional<QString> {
+        const char* name = column == kSubjectColumn ? "Subject"
+                           : column == kFromColumn  ? "From"
+                                                    : nullptr;
+        const TTavMsg* m = name ? center.MessageOf(row) : nullptr;
+        return m ? MessageHeaderText(m->Headers, name) : std::nullopt;
     });
     setSourceModel(table_.get());
     // An entry added or changed takes its place in the sorted view at once.

@@ -9,7 +9,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "app/bridge/display_text.hpp"
 #include "app/bridge/list_table_model.hpp"
+#include "common/integer.hpp"
 #include "config/option_values.hpp"
 #include "cycle/message_center.hpp"
 #include "qtsupport/plain_text.hpp"
@@ -31,6 +33,14 @@ TFRMinteract::TFRMinteract(MessageCenter& center, config::Options& options, Comm
     model_ = std::make_unique<ListTableModel>(
         center_.interact,
         QStringList{QStringLiteral("Subject"), QStringLiteral("Sender"), QStringLiteral("Type")});
+    // Subject and sender in the charsets their message declares.
+    model_->SetCellText([this](const ListRow& row, int column) -> std::optional<QString> {
+        if (column > 1) return std::nullopt;
+        const std::optional<std::size_t> at = ParseInteger<std::size_t>(row.SubItem(2));
+        if (!at || *at >= center_.Count() || !center_.Entry(*at).message) return std::nullopt;
+        return MessageHeaderText(center_.Entry(*at).message->Headers,
+                                 column == 0 ? "Subject" : "From");
+    });
     list_ = new QTreeView(this);
     list_->setObjectName(QStringLiteral("LVinteract"));
     list_->setRootIsDecorated(false);

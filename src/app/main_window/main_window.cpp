@@ -776,6 +776,14 @@ void TFrmMain::BindMessageCenter() {
         });
     connect(messageCenter_, &MessageCenterPage::viewMessageRequested, this,
             [this] { GoToPage(Q(PageCaption(Page::ViewMessage))); });
+    // The lists' double click, preview and file commands act through the viewer.
+    if (viewerModel_) messageCenter_->UseViewer(*viewerModel_);
+    connect(messageCenter_, &MessageCenterPage::openCopyRequested, this, [this] {
+        if (viewerPage_) viewerPage_->OpenCopy();
+    });
+    connect(messageCenter_, &MessageCenterPage::saveToDiskRequested, this, [this] {
+        if (viewerPage_) viewerPage_->Save();
+    });
     // "D no B", "D'n'B", "B no D", "no D/B".
     const ListCommand markers[] = {ListCommand::DeleteSelected, ListCommand::DeleteAndBounce,
                                    ListCommand::BounceSelected, ListCommand::NeitherMark};

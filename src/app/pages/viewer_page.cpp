@@ -32,8 +32,10 @@ QString Q(std::string_view text) { return DisplayText(text); }
 
 // The header field as written, in its charsets; the record's field when
 // the message wrote none.
-QString HeaderText(const std::string& written, const std::string& field) {
-    return written.empty() ? DisplayText(field) : HeaderDisplayText(written);
+QString HeaderText(const std::string& written, const std::string& field,
+                   const std::string& textCharset) {
+    return written.empty() ? DisplayText(field, textCharset)
+                           : HeaderDisplayText(written, textCharset);
 }
 
 // The lines as one text with Qt's line breaks, and where the byte offsets
@@ -319,11 +321,11 @@ void ViewerPage::ViewerChanged() { Render(); }
 void ViewerPage::Render() {
     const ViewerContent& c = ports_.viewer.Content();
     const std::pair<QLabel*, QString> hinted[] = {
-        {labelFrom_, HeaderText(c.written.from, c.from)},
-        {labelSubject_, HeaderText(c.written.subject, c.subject)},
-        {labelTo_, HeaderText(c.written.to, c.to)},
-        {labelCc_, HeaderText(c.written.cc, c.cc)},
-        {labelSender_, HeaderText(c.written.sender, c.sender)}};
+        {labelFrom_, HeaderText(c.written.from, c.from, c.textCharset)},
+        {labelSubject_, HeaderText(c.written.subject, c.subject, c.textCharset)},
+        {labelTo_, HeaderText(c.written.to, c.to, c.textCharset)},
+        {labelCc_, HeaderText(c.written.cc, c.cc, c.textCharset)},
+        {labelSender_, HeaderText(c.written.sender, c.sender, c.textCharset)}};
     for (const auto& [label, text] : hinted) {
         label->setText(text);
         label->setToolTip(PlainToolTip(text));
@@ -341,9 +343,10 @@ void ViewerPage::Render() {
     QStringList details;
     for (const std::string& line : c.details) details << Q(line);
     if (details.size() >= 2 && !c.written.subject.empty())
-        details[0] = QStringLiteral("SUBJECT: ") + HeaderDisplayText(c.written.subject);
+        details[0] =
+            QStringLiteral("SUBJECT: ") + HeaderDisplayText(c.written.subject, c.textCharset);
     if (details.size() >= 2 && !c.written.from.empty())
-        details[1] = QStringLiteral("FROM: ") + HeaderDisplayText(c.written.from);
+        details[1] = QStringLiteral("FROM: ") + HeaderDisplayText(c.written.from, c.textCharset);
     details_->setPlainText(details.join(QLatin1Char('\n')));
 
     reasonPanel_->setText(Q(c.percentCaption));
