@@ -222,8 +222,11 @@ EOF
 }
 
 # True once a mapped top-level window of the program (by its X class) is up.
+# (No grep -q at the end: it would stop reading, the grep before it would die
+# of SIGPIPE while a second window's line is still coming, and pipefail would
+# call a shown window missing.)
 window_shown() {
-    xwininfo -root -tree 2>/dev/null | grep -F "(\"$1\" " | grep -qv ' 1x1+'
+    xwininfo -root -tree 2>/dev/null | grep -F "(\"$1\" " | grep -v ' 1x1+' >/dev/null
 }
 
 # The whole screen as the user sees it. Xvfb's picture of the root leaves a
