@@ -176,7 +176,6 @@ PageChange NavigationModel::GoToPage(std::string_view name, bool hiddenInTray) {
 
 PageChange NavigationModel::TurnToPage(Page page, bool hiddenInTray) {
     SetPage(page);
-    SetAccountEdited(false);
     SetHeader(PageCaption(page));
     PageChange change;
     change.done = true;
@@ -210,12 +209,6 @@ void NavigationModel::Arrange(Arrangement arrangement) {
     if (arrangement == arrangement_) return;
     arrangement_ = arrangement;
     Notify(NavigationPart::Arrangement);
-}
-
-void NavigationModel::SetAccountEdited(bool edited) {
-    if (edited == accountEdited_) return;
-    accountEdited_ = edited;
-    Notify(NavigationPart::AccountEdited);
 }
 
 }  // namespace orvel

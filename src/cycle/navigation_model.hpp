@@ -1,6 +1,7 @@
 // Where the user is in the main window, without a window: the page in view,
-// the section header's text, the message-center list last chosen, the
-// account-edited flag and the arrangement of the two message lists. Going to
+// the section header's text, the message-center list last chosen and the
+// arrangement of the two message lists (whether an account was edited is the
+// account form's, which a page change leaves alone). Going to
 // a page returns what must follow it (a reload, the current message shown)
 // and which toolbars show, so that every way of reaching a page (side bar,
 // menus, tray) looks the same.
@@ -113,7 +114,7 @@ enum class Arrangement {
 std::string_view ArrangementButton(Arrangement arrangement);
 std::optional<Arrangement> ArrangementOfButton(std::string_view name);
 
-enum class NavigationPart { Page, Header, ListView, Arrangement, AccountEdited };
+enum class NavigationPart { Page, Header, ListView, Arrangement };
 
 class NavigationObserver {
   public:
@@ -133,13 +134,11 @@ class NavigationModel {
     Page CurrentPage() const { return page_; }
     const std::string& Header() const { return header_; }
     ListView CurrentListView() const { return currentView_; }
-    bool AccountEdited() const { return accountEdited_; }
     Arrangement CurrentArrangement() const { return arrangement_; }
 
     // Goes to a page by name (side bar, tray, menu item).
     PageChange GoToPage(std::string_view name, bool hiddenInTray = false);
-    // Turns to a page from within the program: no follow-up; the
-    // account-edited flag is cleared.
+    // Turns to a page from within the program: no follow-up.
     PageChange TurnToPage(Page page, bool hiddenInTray = false);
     // An item of "&Operations" or "Sett&ings" chosen.
     PageChange ChooseOperation(std::size_t item, bool hiddenInTray = false);
@@ -150,14 +149,12 @@ class NavigationModel {
     // The header of "Filtered Mail" or "Unauthorized Mail (Spam)" clicked.
     void ChooseListView(ListView view);
     void Arrange(Arrangement arrangement);
-    void SetAccountEdited(bool edited);
 
   private:
     const ViewerPort& viewer_;
     ListView& currentView_;
     Page page_ = Page::MessageCenter;
     std::string header_ = kInitialHeader;
-    bool accountEdited_ = false;
     Arrangement arrangement_;
     ObserverSlot<NavigationObserver> observer_;
 

@@ -101,15 +101,11 @@ TEST(Navigation, GoingToAPageSetsTheHeaderAndSaysWhatFollows) {
     }
 }
 
-TEST(Navigation, TurningToAPageClearsTheAccountEditedFlag) {
+TEST(Navigation, TurningToAPageSetsItsHeader) {
     NavigationRig rig;
     EXPECT_EQ(rig.nav.Header(), "Message Sorter");
-    rig.nav.SetAccountEdited(true);
-    rig.nav.GoToPage("Account Data");
-    EXPECT_TRUE(rig.nav.AccountEdited()) << "going by name keeps it";
     const PageChange change = rig.nav.TurnToPage(Page::ViewMessage);
     EXPECT_EQ(change.followUp, PageFollowUp::None);
-    EXPECT_FALSE(rig.nav.AccountEdited());
     EXPECT_EQ(rig.nav.Header(), "View Message");
 }
 
@@ -153,12 +149,10 @@ TEST(Navigation, SettingsMenuLeavesNoShortcutTwice) {
     }
 
     NavigationRig rig;
-    rig.nav.SetAccountEdited(true);
     const PageChange change = rig.nav.ChooseSettings(6);
     EXPECT_EQ(rig.nav.CurrentPage(), Page::Options);
     EXPECT_EQ(change.optionsPage, 6u);
     EXPECT_EQ(rig.nav.Header(), "Bouncing Options");
-    EXPECT_FALSE(rig.nav.AccountEdited());
 }
 
 TEST(Navigation, SideBarItemsNamePagesAndEveryPageIsReachable) {
