@@ -8,8 +8,9 @@ constexpr char kSmtpError[] = "SMTP Error!";
 
 }  // namespace
 
-BounceQueue::BounceQueue(const config::Options& options, SmtpSettings smtpExtras, BounceSources sources,
-                         DeliveryWindow& window, Prompt& prompt, EventPump& pump)
+BounceQueue::BounceQueue(const config::Options& options, SmtpSettings smtpExtras,
+                         BounceSources sources, DeliveryWindow& window, Prompt& prompt,
+                         EventPump& pump)
     : options_(options),
       smtpExtras_(std::move(smtpExtras)),
       sources_(std::move(sources)),
@@ -47,9 +48,9 @@ void BounceQueue::DispatchBouncers() {
         }
         if (!m.Checkforbounce) continue;
         if (sources_.fillPlaceholders) m.Bouncelines = sources_.fillPlaceholders(m, m.Bouncelines);
-        const std::string bcc = b.send_confirmation_bcc ? "\"" + m.AccountAddress + "\" <" +
-                                                              m.AccountAddress + ">"
-                                                        : std::string();
+        const std::string bcc = b.send_confirmation_bcc
+                                    ? "\"" + m.AccountAddress + "\" <" + m.AccountAddress + ">"
+                                    : std::string();
         Add(MakeBouncer(sender, m.AccountAddress, m.From, bcc, m.Bouncecategory, m.Bouncelines));
     }
 }

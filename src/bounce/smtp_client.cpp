@@ -119,7 +119,7 @@ SmtpResult SmtpClient::Send(const StringList& recipients, const std::string& mes
     Upload upload{&message, 0};
     Slist rcpt;
     for (const auto& r : recipients) {
-        curl_slist* next = curl_slist_append(rcpt.get(), ("<" + r + ">").c_str());
+        curl_slist* next = curl_slist_append(rcpt.get(), r.c_str());
         if (!next) return {SmtpOutcome::Unreachable, "Out of memory"};
         (void)rcpt.release();
         rcpt.reset(next);
@@ -127,7 +127,8 @@ SmtpResult SmtpClient::Send(const StringList& recipients, const std::string& mes
     char errbuf[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(easy, CURLOPT_MAIL_FROM, "<>");
+    // An empty reverse path, as delivery-failure notices have.
+    curl_easy_setopt(easy, CURLOPT_MAIL_FROM, "");
     curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, rcpt.get());
     curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(easy, CURLOPT_READFUNCTION, ReadUpload);

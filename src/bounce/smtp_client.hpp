@@ -27,16 +27,16 @@ struct SmtpSettings {
     bool allowPlainLogin = false;
     std::string caFile;  // extra trust anchors (empty: the system's)
     long connectTimeoutMs = 30000;
-    long responseTimeoutMs = 60000;  // each server reply
+    long responseTimeoutMs = 60000;   // each server reply
     long transferTimeoutMs = 300000;  // one whole message
 };
 
 enum class SmtpOutcome {
     Sent,
-    Refused,       // the server answered and refused this message
-    Unreachable,   // no usable connection: address, network, TLS, login, silence
-    NoTls,         // a login would have gone in the clear: refused by us
-    Aborted,       // the caller's abort check said so mid-transfer
+    Refused,      // the server answered and refused this message
+    Unreachable,  // no usable connection: address, network, TLS, login, silence
+    NoTls,        // a login would have gone in the clear: refused by us
+    Aborted,      // the caller's abort check said so mid-transfer
 };
 
 struct SmtpResult {
