@@ -8,6 +8,13 @@ constexpr char kSmtpError[] = "SMTP Error!";
 
 }  // namespace
 
+std::vector<TTavMsg*> GlobalMessages(const MessageCenter& center) {
+    std::vector<TTavMsg*> out;
+    for (std::size_t i = 0; i < center.Count(); ++i)
+        if (TTavMsg* m = center.Entry(i).message) out.push_back(m);
+    return out;
+}
+
 BounceQueue::BounceQueue(const config::Options& options, SmtpSettings smtpExtras,
                          BounceSources sources, DeliveryWindow& window, Prompt& prompt,
                          EventPump& pump)

@@ -18,6 +18,7 @@
 #include "config/options.hpp"
 #include "cycle/cycle_ports.hpp"
 #include "cycle/delivery_window.hpp"
+#include "cycle/message_center.hpp"
 #include "mail/tav_msg.hpp"
 #include "platform/event_pump.hpp"
 #include "platform/prompt.hpp"
@@ -38,6 +39,9 @@ struct BounceSources {
     std::function<StringList(const TTavMsg&, const StringList&)> fillPlaceholders;
     std::function<std::time_t()> now;
 };
+
+// The messages of the global message list, in its order.
+std::vector<TTavMsg*> GlobalMessages(const MessageCenter& center);
 
 class BounceQueue : public BouncePort {
   public:

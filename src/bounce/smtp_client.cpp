@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+
+#include "pop3/pop3_text.hpp"
 
 namespace orvel {
 
@@ -41,6 +45,17 @@ bool IsConnectionFault(CURLcode code) {
     }
 }
 
+// The server text's host and port (25 unless it names one); nullopt for a
+// port that is no number from 1 to 65535.
+std::optional<HostPort> SmtpEndpoint(const std::string& server) {
+    HostPort hp = SplitHostPort(server, "25");
+    if (hp.host.empty()) return std::nullopt;
+    if (hp.portGiven &&
+        PortNumber(TrimView(server).substr(TrimView(server).rfind(':') + 1), 0) == 0)
+        return std::nullopt;
+    return hp;
+}
+
 }  // namespace
 
 struct SmtpClient::Handles {
@@ -52,41 +67,6 @@ struct SmtpClient::Handles {
     }
 };
 
-HostPort ParseSmtpServer(const std::string& server) {
-    HostPort hp;
-    std::string text = Trim(server);
-    std::string portText;
-    if (!text.empty() && text.front() == '[') {
-        const auto close = text.find(']');
-        hp.host = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-        if (close != std::string::npos && close + 1 < text.size() && text[close + 1] == ':')
-            portText = text.substr(close + 2);
-    } else if (const auto colon = text.find(':');
-               colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
-        hp.host = text.substr(0, colon);
-        portText = text.substr(colon + 1);
-    } else {
-        hp.host = text;
-    }
-    if (!portText.empty()) {
-        int port = 0;
-        for (char c : portText) {
-            if (c < '0' || c > '9' || port > 65535) {
-                port = -1;
-                break;
-            }
-            port = port * 10 + (c - '0');
-        }
-        hp.port = port > 0 && port <= 65535 ? port : -1;
-    }
-    return hp;
-}
-
-bool IsThisMachine(const std::string& host) {
-    const std::string h = LowerCase(host);
-    return h == "localhost" || h.ends_with(".localhost") || h.starts_with("127.") || h == "::1";
-}
-
 SmtpClient::SmtpClient(SmtpSettings settings, EventPump& pump)
     : settings_(std::move(settings)), pump_(pump) {}
 
@@ -96,10 +76,11 @@ void SmtpClient::Close() { handles_.reset(); }
 
 SmtpResult SmtpClient::Send(const StringList& recipients, const std::string& message,
                             const std::function<bool()>& abort) {
-    const HostPort hp = ParseSmtpServer(settings_.server);
-    if (hp.host.empty() || hp.port < 0)
+    const auto endpoint = SmtpEndpoint(settings_.server);
+    if (!endpoint)
         return {SmtpOutcome::Unreachable, "No valid SMTP server: \"" + settings_.server + "\""};
-    const bool local = IsThisMachine(hp.host);
+    const HostPort& hp = *endpoint;
+    const bool local = IsLoopbackHost(hp.host);
     const bool tlsRequired = settings_.login && !local && !settings_.allowPlainLogin;
 
     if (!handles_) {
@@ -138,7 +119,9 @@ SmtpResult SmtpClient::Send(const StringList& recipients, const std::string& mes
                      static_cast<long>(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings_.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, settings_.caFile.c_str());
+    const char* caEnv = std::getenv("ORVEL_CA_FILE");
+    const std::string caFile = !settings_.caFile.empty() ? settings_.caFile : caEnv ? caEnv : "";
+    if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
     if (settings_.login) {
         curl_easy_setopt(easy, CURLOPT_USERNAME, settings_.user.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, settings_.password.c_str());

@@ -25,7 +25,8 @@ struct SmtpSettings {
     // Lets a login go in the clear to a server without TLS that is not on
     // this machine.
     bool allowPlainLogin = false;
-    std::string caFile;  // extra trust anchors (empty: the system's)
+    // PEM file of the authorities to trust; empty: $ORVEL_CA_FILE, else the system's.
+    std::string caFile;
     long connectTimeoutMs = 30000;
     long responseTimeoutMs = 60000;   // each server reply
     long transferTimeoutMs = 300000;  // one whole message
@@ -43,16 +44,6 @@ struct SmtpResult {
     SmtpOutcome outcome = SmtpOutcome::Unreachable;
     std::string detail;  // libcurl's words, for the user
 };
-
-// Host and port of a "host" or "host:port" text ("[::1]:2525" too).
-struct HostPort {
-    std::string host;
-    int port = 25;
-};
-HostPort ParseSmtpServer(const std::string& server);
-
-// Loopback names and addresses: where a plain login leaves no machine.
-bool IsThisMachine(const std::string& host);
 
 class SmtpClient {
   public:

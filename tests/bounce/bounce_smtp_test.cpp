@@ -288,7 +288,8 @@ TEST_F(BounceSmtpTest, CancelAllAsksAndNoKeepsTheQueue) {
 
 TEST_F(BounceSmtpTest, UnreachableOrSilentServerKeepsTheQueueAndReturnsToIdle) {
     const std::string closedPort = "127.0.0.1:1";
-    for (const std::string& server : {closedPort, env["STALL"]}) {
+    const std::string noPort = "127.0.0.1:x";
+    for (const std::string& server : {closedPort, noPort, env["STALL"]}) {
         SCOPED_TRACE(server);
         options.bouncing.smtp_host = server;
         prompt.shown.clear();

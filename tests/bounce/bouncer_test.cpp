@@ -1,11 +1,8 @@
 // Bouncers as built: one valid recipient however the sender's "From" reads,
-// header values that cannot add a header, the sender text, and the server
-// text's host and port.
+// header values that cannot add a header, and the sender text.
 #include "bounce/bouncer.hpp"
 
 #include <gtest/gtest.h>
-
-#include "bounce/smtp_client.hpp"
 
 namespace orvel {
 namespace {
@@ -67,32 +64,6 @@ TEST(BouncerTest, SenderTextFollowsTheServerText) {
     EXPECT_EQ(BouncerSenderText("smtp.example.net"), "Mail Delivery Subsystem on smtp.example.net");
     EXPECT_EQ(BouncerSenderText("me@mail.example.net"),
               "Mail Delivery Subsystem <MAILER-DAEMON@mail.example.net>");
-}
-
-TEST(BouncerTest, ServerTextGivesHostAndPort) {
-    struct Case {
-        const char* text;
-        const char* host;
-        int port;
-    };
-    const Case cases[] = {
-        {"smtp.example.net", "smtp.example.net", 25},
-        {" smtp.example.net:465 ", "smtp.example.net", 465},
-        {"127.0.0.1:2525", "127.0.0.1", 2525},
-        {"[::1]:587", "::1", 587},
-        {"host:99999", "host", -1},
-        {"host:x", "host", -1},
-    };
-    for (const auto& c : cases) {
-        const HostPort hp = ParseSmtpServer(c.text);
-        EXPECT_EQ(hp.host, c.host) << c.text;
-        EXPECT_EQ(hp.port, c.port) << c.text;
-    }
-    EXPECT_TRUE(IsThisMachine("LocalHost"));
-    EXPECT_TRUE(IsThisMachine("127.0.0.1"));
-    EXPECT_TRUE(IsThisMachine("::1"));
-    EXPECT_FALSE(IsThisMachine("192.0.2.2"));
-    EXPECT_FALSE(IsThisMachine("smtp.example.net"));
 }
 
 }  // namespace
