@@ -82,6 +82,14 @@ class BounceSmtpTest : public ::testing::Test {
         prompt.fallback.reset();
     }
 
+    // The server with "My mail server requires me to log in" ticked.
+    void LogInTo(const std::string& server) {
+        options.bouncing.smtp_host = server;
+        options.bouncing.smtp_login = true;
+        options.bouncing.smtp_user = env["USER"];
+        options.bouncing.smtp_password = env["PASSWORD"];
+    }
+
     std::string Addr(const std::string& local) const { return local + "@" + tag + ".example"; }
 
     BounceQueue MakeQueue(EventPump& pump) {
@@ -201,10 +209,7 @@ TEST_F(BounceSmtpTest, DispatchedBouncerArrivesExactly) {
 }
 
 TEST_F(BounceSmtpTest, LoginAfterStartTlsWithTheCertificateChecked) {
-    options.bouncing.smtp_host = env["STARTTLS"];
-    options.bouncing.smtp_login = true;
-    options.bouncing.smtp_user = env["USER"];
-    options.bouncing.smtp_password = env["PASSWORD"];
+    LogInTo(env["STARTTLS"]);
     auto q = MakeQueue(nullPump);
     AddBouncers(q, 1);
     ASSERT_TRUE(q.SendQueue()) << q.lastError();
@@ -311,10 +316,7 @@ TEST_F(BounceSmtpTest, UnreachableOrSilentServerKeepsTheQueueAndReturnsToIdle) {
 
 TEST_F(BounceSmtpTest, LoginIsNeverSentInTheClearToAnotherMachine) {
     if (env["FOREIGN"].empty()) GTEST_SKIP() << "this machine has no non-loopback address";
-    options.bouncing.smtp_host = env["FOREIGN"];
-    options.bouncing.smtp_login = true;
-    options.bouncing.smtp_user = env["USER"];
-    options.bouncing.smtp_password = env["PASSWORD"];
+    LogInTo(env["FOREIGN"]);
     auto q = MakeQueue(nullPump);
     AddBouncers(q, 1);
     EXPECT_FALSE(q.SendQueue());
