@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bounce/bounce_queue.hpp"
 #include "cli/commands.hpp"
 #include "cli/json_text.hpp"
 #include "cli/terminal_prompt.hpp"
@@ -186,9 +187,19 @@ int RunCheck(const std::vector<std::string>& args) {
     const std::string appPath = session.paths().appPath;
 
     if (a.timeoutSeconds > 0) session.popClient().TimeOut = a.timeoutSeconds * 1000;
-    BouncePort bounce;
+    // "Delete Spam" sends the bouncers of the marked messages; the delivery
+    // window of the sending run is nobody's to see here.
+    CheckCycle* running = nullptr;
+    BounceSources sources;
+    sources.messages = [&running] {
+        return running ? GlobalMessages(running->center()) : std::vector<TTavMsg*>{};
+    };
+    sources.templates = &session.templates();
+    DeliveryWindow bounceWindow;
+    BounceQueue bounce(session.options(), {}, std::move(sources), bounceWindow, prompt, pump);
     TerminalDesktop desktop;
     CheckCycle& cycle = session.StartCycle(desktop.Views(), bounce);
+    running = &cycle;
     // Only --delete deletes, and only once the lists have been printed.
     cycle.LeaveAutomaticDeletionToCaller(true);
 
@@ -211,6 +222,9 @@ int RunCheck(const std::vector<std::string>& args) {
     if (a.remove && visited) cycle.btndeleteClick();
 
     bool well = ReportOutcome(cycle.outcome());
+    if (bounce.lastSentCount() > 0)
+        std::cerr << "orvel-check run: bouncers sent: " << bounce.lastSentCount() << "\n";
+    if (!bounce.lastError().empty()) well = false;  // the prompt has said why
     if (!SaveReference(pop, reference)) {
         std::cerr << "orvel-check run: could not write " << reference << "\n";
         well = false;

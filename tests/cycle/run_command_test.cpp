@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -271,6 +272,46 @@ TEST(OrvelCheckRun, DeleteYesOnAMailboxThenIncrementalListsNothingKept) {
     EXPECT_NE(table.out.find("Filtered Mail (0)"), std::string::npos) << table.out;
     EXPECT_EQ(RunCheck("--bogus").status, 2);
     EXPECT_EQ(RunCheck("--timeout 0").status, 2);
+}
+
+// The private SMTP servers' file: "NAME=value" lines.
+std::map<std::string, std::string> SmtpServers() {
+    std::map<std::string, std::string> env;
+    const char* path = std::getenv("ORVEL_SMTP_ENV");
+    if (!path) return env;
+    for (const std::string& line : SplitLines(test::ReadFile(path)))
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            env[line.substr(0, eq)] = line.substr(eq + 1);
+    return env;
+}
+
+TEST(OrvelCheckRun, DeleteSendsTheBouncersTheOptionsAskFor) {
+    const DovecotServer* s = test::LiveServer();
+    if (!s) return;
+    auto smtp = SmtpServers();
+    if (smtp.empty()) GTEST_SKIP() << "no SMTP servers (run through ctest)";
+    config::Options options = DefaultOptions();
+    options.bouncing.bounce_all_deleted = true;
+    options.bouncing.send_confirmation_bcc = true;
+    options.bouncing.smtp_host = smtp["PLAIN"];
+    const std::string user = ConfigureMailbox(*s, 40, kHam - 20, options);
+
+    const RunResult r = RunCheck("--delete --yes --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::size_t marked = 0;
+    for (const auto& row : JsonLines(r.out))
+        if (row["checked"].get<bool>()) ++marked;
+    ASSERT_GT(marked, 0u);
+    // Each bouncer carries the blind copy to this run's account.
+    std::size_t received = 0;
+    for (const auto& e : fs::directory_iterator(smtp["INBOX"]))
+        if (test::ReadFile(e.path().string()).find("RCPT TO:<" + user + "@example.org>\n") !=
+            std::string::npos)
+            ++received;
+    EXPECT_GT(received, 0u);
+    EXPECT_LE(received, marked);
+    EXPECT_NE(r.err.find("bouncers sent: " + std::to_string(received) + "\n"), std::string::npos)
+        << r.err;
 }
 
 TEST(OrvelCheckRun, AutomaticDeletionTickedStillDeletesNothingWithoutDelete) {

@@ -1,0 +1,185 @@
+#include "bounce/smtp_client.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "pop3/pop3_text.hpp"
+
+namespace orvel {
+
+namespace {
+
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+struct Upload {
+    const std::string* data = nullptr;
+    std::size_t pos = 0;
+};
+
+std::size_t ReadUpload(char* buffer, std::size_t size, std::size_t n, void* user) {
+    auto* up = static_cast<Upload*>(user);
+    const std::size_t room = size * n;
+    const std::size_t left = up->data->size() - up->pos;
+    const std::size_t take = std::min(room, left);
+    std::memcpy(buffer, up->data->data() + up->pos, take);
+    up->pos += take;
+    return take;
+}
+
+bool IsConnectionFault(CURLcode code) {
+    switch (code) {
+        case CURLE_SEND_ERROR:
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_UPLOAD_FAILED:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// The server text's host and port (25 unless it names one); nullopt for a
+// port that is no number from 1 to 65535.
+std::optional<HostPort> SmtpEndpoint(const std::string& server) {
+    HostPort hp = SplitHostPort(server, "25");
+    if (hp.host.empty()) return std::nullopt;
+    if (hp.portGiven &&
+        PortNumber(TrimView(server).substr(TrimView(server).rfind(':') + 1), 0) == 0)
+        return std::nullopt;
+    return hp;
+}
+
+}  // namespace
+
+struct SmtpClient::Handles {
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    ~Handles() {
+        if (easy) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
+    }
+};
+
+SmtpClient::SmtpClient(SmtpSettings settings, EventPump& pump)
+    : settings_(std::move(settings)), pump_(pump) {}
+
+SmtpClient::~SmtpClient() = default;
+
+void SmtpClient::Close() { handles_.reset(); }
+
+SmtpResult SmtpClient::Send(const StringList& recipients, const std::string& message,
+                            const std::function<bool()>& abort) {
+    const auto endpoint = SmtpEndpoint(settings_.server);
+    if (!endpoint)
+        return {SmtpOutcome::Unreachable, "No valid SMTP server: \"" + settings_.server + "\""};
+    const HostPort& hp = *endpoint;
+    const bool local = IsLoopbackHost(hp.host);
+    const bool tlsRequired = settings_.login && !local && !settings_.allowPlainLogin;
+
+    if (!handles_) {
+        handles_ = std::make_unique<Handles>();
+        handles_->multi = curl_multi_init();
+        handles_->easy = curl_easy_init();
+        if (!handles_->multi || !handles_->easy) {
+            handles_.reset();
+            return {SmtpOutcome::Unreachable, "The SMTP client could not start"};
+        }
+    }
+    CURL* easy = handles_->easy;
+    const bool bracket = hp.host.find(':') != std::string::npos;
+    const std::string url = std::string(hp.port == 465 ? "smtps://" : "smtp://") +
+                            (bracket ? "[" + hp.host + "]" : hp.host) + ":" +
+                            std::to_string(hp.port) + "/localhost";
+    Upload upload{&message, 0};
+    Slist rcpt;
+    for (const auto& r : recipients) {
+        curl_slist* next = curl_slist_append(rcpt.get(), r.c_str());
+        if (!next) return {SmtpOutcome::Unreachable, "Out of memory"};
+        (void)rcpt.release();
+        rcpt.reset(next);
+    }
+    char errbuf[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    // An empty reverse path, as delivery-failure notices have.
+    curl_easy_setopt(easy, CURLOPT_MAIL_FROM, "");
+    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, rcpt.get());
+    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, ReadUpload);
+    curl_easy_setopt(easy, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    curl_easy_setopt(easy, CURLOPT_USE_SSL,
+                     static_cast<long>(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    const char* caEnv = std::getenv("ORVEL_CA_FILE");
+    const std::string caFile = !settings_.caFile.empty() ? settings_.caFile : caEnv ? caEnv : "";
+    if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+    if (settings_.login) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, settings_.user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, settings_.password.c_str());
+        curl_easy_setopt(easy, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+    }
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     std::max(1L, settings_.responseTimeoutMs / 1000));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, settings_.transferTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+
+    curl_multi_add_handle(handles_->multi, easy);
+    CURLcode code = CURLE_OK;
+    bool done = false;
+    bool aborted = false;
+    while (!done) {
+        pump_.ProcessEvents();
+        if (abort && abort()) {
+            aborted = true;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(handles_->multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(handles_->multi, &queued)) {
+            if (msg->msg == CURLMSG_DONE) {
+                code = msg->data.result;
+                done = true;
+            }
+        }
+        if (!done) curl_multi_poll(handles_->multi, nullptr, 0, 50, nullptr);
+    }
+    curl_multi_remove_handle(handles_->multi, easy);
+    long reply = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply);
+    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, nullptr);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+
+    if (aborted) {
+        // A half-sent message cannot be taken back on this connection.
+        Close();
+        return {SmtpOutcome::Aborted, "Cancelled"};
+    }
+    if (code == CURLE_OK) return {SmtpOutcome::Sent, {}};
+    const std::string detail = errbuf[0] ? errbuf : curl_easy_strerror(code);
+    if (code == CURLE_USE_SSL_FAILED && tlsRequired) {
+        Close();
+        return {SmtpOutcome::NoTls,
+                "The SMTP server " + hp.host +
+                    " offers no encryption (STARTTLS); your login is not sent in the clear."};
+    }
+    if (!IsConnectionFault(code) && reply >= 400) return {SmtpOutcome::Refused, detail};
+    Close();
+    return {SmtpOutcome::Unreachable, detail};
+}
+
+}  // namespace orvel
