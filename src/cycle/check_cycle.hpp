@@ -38,6 +38,8 @@ class CheckCycle {
     const MessageCenter& center() const { return cx_.center; }
     Marks& marks() { return marks_; }
     const DeliveryWindow& delivery() const { return cx_.delivery; }
+    // The same window for the bounce queue's runs, which show their progress there.
+    DeliveryWindow& deliveryForBouncing() { return cx_.delivery; }
     // The delivery window and its queue tell these of their changes (null: nobody).
     void ObserveDelivery(DeliveryObserver* window, ListObserver* queue);
     const CheckTimer& timer() const { return cx_.timer; }

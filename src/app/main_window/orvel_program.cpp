@@ -43,6 +43,12 @@ OrvelProgram::OrvelProgram(ProgramSetup setup)
         &session_, setup.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable()));
     window_ = ownedWindow_.get();
     CheckCycle& cycle = session_.StartCycle(window_->Views(), bounce_);
+    BounceSources sources;
+    sources.messages = [&cycle] { return GlobalMessages(cycle.center()); };
+    sources.templates = &session_.templates();
+    bounce_.Bind(std::make_unique<BounceQueue>(session_.options(), SmtpSettings{},
+                                               std::move(sources), cycle.deliveryForBouncing(),
+                                               prompt_, pump_));
     window_->BindCycle(cycle);
     deliveryWindow_ = new TFrmWait(cycle, window_);
 
@@ -61,7 +67,10 @@ OrvelProgram::OrvelProgram(ProgramSetup setup)
         QTimer::singleShot(kStartUpDelayMs, this, &OrvelProgram::StartUpActions);
 }
 
-OrvelProgram::~OrvelProgram() = default;
+OrvelProgram::~OrvelProgram() {
+    // The queue reads the cycle's delivery window, which goes with the session.
+    bounce_.Bind(nullptr);
+}
 
 std::unique_ptr<QWidget> OrvelProgram::MakeMainWindow() { return std::move(ownedWindow_); }
 

@@ -14,6 +14,7 @@
 
 #include "app/bridge/qt_event_pump.hpp"
 #include "app/bridge/qt_prompt.hpp"
+#include "bounce/bounce_queue.hpp"
 #include "cycle/cycle_ports.hpp"
 #include "platform/clock.hpp"
 #include "session/session.hpp"
@@ -36,15 +37,28 @@ struct ProgramSetup {
     std::function<void(Session&)> loaded;
 };
 
-// The bounce queue's sender. Nothing is sent when the desktop session ends:
+// The bounce queue's sender, made once the cycle (whose delivery window
+// shows its runs) exists. Nothing is sent when the desktop session ends:
 // the network may already be going.
 class ProgramBounce : public BouncePort {
   public:
+    void Bind(std::unique_ptr<BounceQueue> queue) { queue_ = std::move(queue); }
     void Silence() { silenced_ = true; }
     bool silenced() const { return silenced_; }
 
+    void DispatchBouncers() override {
+        if (Sending()) queue_->DispatchBouncers();
+    }
+    bool SendQueue() override { return !Sending() || queue_->SendQueue(); }
+    void CloseConnection() override {
+        if (queue_) queue_->CloseConnection();
+    }
+
   private:
+    std::unique_ptr<BounceQueue> queue_;
     bool silenced_ = false;
+
+    bool Sending() const { return queue_ && !silenced_; }
 };
 
 class OrvelProgram : public QObject {
