@@ -160,6 +160,8 @@ void TemplateBook::Pick(TemplateKind kind, int index) {
     Kind& k = At(kind);
     if (index < 0 || index >= static_cast<int>(k.names.size())) return;
     k.selected = index;
+    // The chosen entry's name becomes the selector's text, as a drop-down shows it.
+    TypeName(kind, k.names[static_cast<std::size_t>(index)]);
     ReadTemplate(k.names[static_cast<std::size_t>(index)], k.text);
 }
 

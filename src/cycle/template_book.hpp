@@ -62,8 +62,9 @@ class TemplateBook : public TemplatesPort {
     StringList CurrentText(TemplateKind kind) const override;
     void Choose(TemplateKind kind, const std::string& name, int index) override;
 
-    // The selector's entry at `index` chosen: its text replaces the
-    // editor's; a missing or unreadable file leaves the editor as it was.
+    // The selector's entry at `index` chosen: it becomes the current name,
+    // its text replaces the editor's; a missing or unreadable file leaves
+    // the editor as it was.
     void Pick(TemplateKind kind, int index);
     // The user typed a name into the selector.
     void TypeName(TemplateKind kind, const std::string& name);
