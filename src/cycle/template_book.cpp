@@ -15,46 +15,30 @@ constexpr std::array<TemplateKind, 4> kLoadingOrder{TemplateKind::Rejection, Tem
 
 constexpr const char* kTemplateExtension = ".ovt";
 
+// What tells the kinds apart, in the order of their values.
+struct KindInfo {
+    std::string_view caption;
+    std::string_view listFile;
+    std::string_view nameValue;
+    std::string config::BouncingValues::*name;
+};
+const std::array<KindInfo, 4> kKindInfo{{
+    {"Rejection", "reject.ovt", config::kRejectFileValue, &config::BouncingValues::reject_file},
+    {"Heavy", "heavy.ovt", config::kHeavyFileValue, &config::BouncingValues::heavy_file},
+    {"Complaint", "complaints.ovt", config::kComplaintFileValue,
+     &config::BouncingValues::complaint_file},
+    {"Rescue", "rescue.ovt", config::kRescueFileValue, &config::BouncingValues::rescue_file},
+}};
+
+const KindInfo& Info(TemplateKind kind) { return kKindInfo[Slot(kind)]; }
+
 }  // namespace
 
-std::string_view TemplateKindCaption(TemplateKind kind) {
-    switch (kind) {
-        case TemplateKind::Complaint:
-            return "Complaint";
-        case TemplateKind::Rescue:
-            return "Rescue";
-        case TemplateKind::Heavy:
-            return "Heavy";
-        default:
-            return "Rejection";
-    }
-}
+std::string_view TemplateKindCaption(TemplateKind kind) { return Info(kind).caption; }
 
-std::string_view TemplateListFile(TemplateKind kind) {
-    switch (kind) {
-        case TemplateKind::Complaint:
-            return "complaints.ovt";
-        case TemplateKind::Rescue:
-            return "rescue.ovt";
-        case TemplateKind::Heavy:
-            return "heavy.ovt";
-        default:
-            return "reject.ovt";
-    }
-}
+std::string_view TemplateListFile(TemplateKind kind) { return Info(kind).listFile; }
 
-std::string_view TemplateNameValue(TemplateKind kind) {
-    switch (kind) {
-        case TemplateKind::Complaint:
-            return config::kComplaintFileValue;
-        case TemplateKind::Rescue:
-            return config::kRescueFileValue;
-        case TemplateKind::Heavy:
-            return config::kHeavyFileValue;
-        default:
-            return config::kRejectFileValue;
-    }
-}
+std::string_view TemplateNameValue(TemplateKind kind) { return Info(kind).nameValue; }
 
 std::string BuiltInTemplateText() {
     return JoinLines({"Original message received  $Date$", "",
@@ -92,16 +76,7 @@ TemplateBook::Kind& TemplateBook::At(TemplateKind kind) { return kinds_[Slot(kin
 const TemplateBook::Kind& TemplateBook::At(TemplateKind kind) const { return kinds_[Slot(kind)]; }
 
 std::string& TemplateBook::StoredName(TemplateKind kind) const {
-    switch (kind) {
-        case TemplateKind::Complaint:
-            return options_.bouncing.complaint_file;
-        case TemplateKind::Rescue:
-            return options_.bouncing.rescue_file;
-        case TemplateKind::Heavy:
-            return options_.bouncing.heavy_file;
-        default:
-            return options_.bouncing.reject_file;
-    }
+    return options_.bouncing.*Info(kind).name;
 }
 
 bool TemplateBook::ReadTemplate(const std::string& name, std::string& text) const {

@@ -34,18 +34,11 @@ QStringList Items(const StringList& names) {
     return items;
 }
 
-// The objects' names of a kind's selector and editor.
-const char* Stem(TemplateKind kind) {
-    switch (kind) {
-        case TemplateKind::Complaint:
-            return "complaints";
-        case TemplateKind::Rescue:
-            return "rescue";
-        case TemplateKind::Heavy:
-            return "heavy";
-        default:
-            return "reject";
-    }
+// The objects' names of a kind's selector and editor: its list file's stem.
+QString Stem(TemplateKind kind) {
+    QString stem = Qs(TemplateListFile(kind));
+    stem.chop(4);  // ".ovt"
+    return stem;
 }
 
 QPlainTextEdit* MakeEditor(QWidget* parent) {
@@ -75,9 +68,9 @@ QWidget* BouncingTemplatesPage::MakeKindPage(TemplateKind kind) {
     c.selector = new QComboBox(page);
     c.selector->setEditable(true);
     c.selector->setInsertPolicy(QComboBox::NoInsert);
-    c.selector->setObjectName(QStringLiteral("cmb%1").arg(QLatin1String(Stem(kind))));
+    c.selector->setObjectName(QStringLiteral("cmb%1").arg(Stem(kind)));
     c.editor = MakeEditor(page);
-    c.editor->setObjectName(QStringLiteral("mm%1").arg(QLatin1String(Stem(kind))));
+    c.editor->setObjectName(QStringLiteral("mm%1").arg(Stem(kind)));
     c.editor->installEventFilter(this);
     layout->addWidget(c.selector);
     layout->addWidget(c.editor, 1);
