@@ -45,6 +45,14 @@ std::string TemplateFolder(bool withHeavy = true, bool withReject = true) {
     return app;
 }
 
+// A book over `app` after its start-up load.
+struct LoadedBook {
+    config::Options options;
+    ScriptedPrompt prompt;
+    TemplateBook book;
+    explicit LoadedBook(const std::string& app) : book(app, options) { book.LoadTemplates(prompt); }
+};
+
 TEST(BounceTemplates, BuiltInTextIsTheElevenLinesEveryEditorStartsWith) {
     const StringList lines = SplitLines(BuiltInTemplateText());
     ASSERT_EQ(lines.size(), 11u);
@@ -141,15 +149,13 @@ TEST(BounceTemplates, SavedEditIsReadBackUnderItsNameAfterARestart) {
 
 TEST(BounceTemplates, AnsweringNoKeepsTheFileAndAsksNoMore) {
     const std::string app = TemplateFolder();
-    config::Options options;
-    TemplateBook book(app, options);
-    ScriptedPrompt prompt;
-    book.LoadTemplates(prompt);
+    LoadedBook loaded(app);
+    TemplateBook& book = loaded.book;
     book.EditText(TemplateKind::Heavy, "changed");
-    prompt.answers = {Answer::No};
-    book.LeaveEditor(TemplateKind::Heavy, prompt);
-    book.LeaveEditor(TemplateKind::Heavy, prompt);
-    EXPECT_EQ(prompt.Count(), 1u);
+    loaded.prompt.answers = {Answer::No};
+    book.LeaveEditor(TemplateKind::Heavy, loaded.prompt);
+    book.LeaveEditor(TemplateKind::Heavy, loaded.prompt);
+    EXPECT_EQ(loaded.prompt.Count(), 1u);
     EXPECT_FALSE(book.Modified());
     EXPECT_EQ(test::ReadFile(app + "Heavy A.ovt"), "heavy A\r\n");
 }
@@ -182,10 +188,9 @@ TEST(BounceTemplates, NamesThatWouldWriteOutsideTheTemplatesAreRefused) {
         if (c.safe) continue;
         const std::string app = TemplateFolder();
         const std::string parent = fs::path(app).parent_path().parent_path().string() + "/";
-        config::Options options;
-        TemplateBook book(app, options);
-        ScriptedPrompt prompt;
-        book.LoadTemplates(prompt);
+        LoadedBook loaded(app);
+        TemplateBook& book = loaded.book;
+        ScriptedPrompt& prompt = loaded.prompt;
         book.TypeName(TemplateKind::Rejection, c.name);
         book.EditText(TemplateKind::Rejection, "overwrite");
         prompt.answers = {Answer::Yes};
@@ -202,14 +207,11 @@ TEST(BounceTemplates, NamesThatWouldWriteOutsideTheTemplatesAreRefused) {
 }
 
 TEST(BounceTemplates, MenuChoiceMakesTheTemplateCurrentWithItsText) {
-    config::Options options;
-    TemplateBook book(TemplateFolder(), options);
-    ScriptedPrompt prompt;
-    book.LoadTemplates(prompt);
-    TemplatesPort& port = book;
+    LoadedBook loaded(TemplateFolder());
+    TemplatesPort& port = loaded.book;
     port.Choose(TemplateKind::Heavy, "Heavy B", 1);
     EXPECT_EQ(port.CurrentName(TemplateKind::Heavy), "Heavy B");
-    EXPECT_EQ(options.bouncing.heavy_file, "Heavy B");
+    EXPECT_EQ(loaded.options.bouncing.heavy_file, "Heavy B");
     EXPECT_EQ(port.Selected(TemplateKind::Heavy), 1);
     EXPECT_EQ(port.CurrentText(TemplateKind::Heavy), StringList{"heavy B"});
 }
