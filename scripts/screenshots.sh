@@ -32,6 +32,8 @@ SHOTS=(
     "orvel-interactive|orvel,--page,Message Center|mail+ask|2519"
     "orvel-list-center|orvel,--page,List Center||"
     "orvel-address-books|orvel,--page,Address Book(s)|books|"
+    "orvel-bouncing-templates|orvel,--page,Bouncing Templates||"
+    "orvel-zarovovezu|orvel,--page,Zarovovezu||"
     "OrvelUp|OrvelUp||"
     "OrvelWiz|OrvelWiz||"
 )
@@ -134,7 +136,7 @@ prepare_user() {
     local home="$1" setup="$2" first="$3"
     mkdir -p "$home/orvel" "$home/config" "$home/data" "$home/runtime" "$home/Documents"
     chmod 700 "$home/runtime"
-    cp data/*.orvel "$home/orvel/"
+    cp data/*.orvel data/*.ovt "$home/orvel/"
     export HOME="$home" ORVEL_HOME="$home/orvel" ORVEL_STORE="$home/config/store.sqlite"
     export ORVEL_KEYRING=off XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
     export XDG_RUNTIME_DIR="$home/runtime" XDG_DOCUMENTS_DIR="$home/Documents"

@@ -72,6 +72,7 @@ inline constexpr const char* kDeliveryMethodValue = "Delivery Method";
 inline constexpr const char* kRejectFileValue = "Reject File";
 inline constexpr const char* kComplaintFileValue = "Complaint File";
 inline constexpr const char* kHeavyFileValue = "Heavy File";
+inline constexpr const char* kRescueFileValue = "Rescue File";
 
 // Told when an option changes: loaded from the store, or set by the program
 // (the delivery mode, the timer, the current templates...), so a bound option

@@ -70,7 +70,7 @@ class AnalysisPort {
     virtual void ProtectSender(const std::string& sender) = 0;
 };
 
-enum class TemplateKind { Rejection = 0, Heavy = 1, Complaint = 2 };
+enum class TemplateKind { Rejection = 0, Heavy = 1, Complaint = 2, Rescue = 3 };
 
 // The current bounce template of each kind and the names a menu offers.
 class TemplatesPort {

@@ -10,8 +10,8 @@
 #include "cycle/analysis_bridge.hpp"
 #include "cycle/check_cycle.hpp"
 #include "cycle/deletion_recovery.hpp"
-#include "cycle/stored_templates.hpp"
 #include "cycle/tav_pop_port.hpp"
+#include "cycle/template_book.hpp"
 #include "platform/mail_copies.hpp"
 #include "platform/paths.hpp"
 
@@ -25,7 +25,7 @@ Session::Session(SessionKind kind, SessionServices services, SessionPaths paths)
     : kind_(kind),
       services_(services),
       paths_(std::move(paths)),
-      templates_(std::make_unique<StoredTemplates>(options_)),
+      templates_(std::make_unique<TemplateBook>(paths_.appPath, options_)),
       analysis_(std::make_unique<AnalysisBridge>(options_, lists_, templates_.get())),
       client_(std::make_unique<TTavPOP>(&services_.pump, &services_.prompt)),
       pop_(std::make_unique<TavPopPort>(*client_)),
@@ -87,6 +87,12 @@ StartUpReport Session::StartUp(StartUpParts parts) {
             config::LoadTopicsForCommandLine(*store_, options_, prompt);
         config::GetBouncingdata(*store_, options_);
     }
+    // After the bouncing settings, whose template names it keeps. Only orvel
+    // tells a missing template list: orvel-check bounces with what it finds.
+    if (desktop)
+        templates_->LoadTemplates(prompt);
+    else
+        templates_->LoadTemplates();
     if (options_.settings.load_contacts_on_start) LoadAddressBooks();
 
     if (parts.accounts) {

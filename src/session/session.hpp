@@ -30,7 +30,7 @@ class AnalysisBridge;
 class BouncePort;
 class CheckCycle;
 class PopPort;
-class StoredTemplates;
+class TemplateBook;
 class TavPopPort;
 class TemplatesPort;
 class TTavPOP;
@@ -117,6 +117,8 @@ class Session {
     config::AccountBook& accounts() { return accounts_; }
     ListsModel& lists() { return lists_; }
     TemplatesPort& templates();
+    // The templates' selectors and editors, for the templates pages.
+    TemplateBook& templateBook() { return *templates_; }
     // The analysis and verdict over these options and lists.
     AnalysisBridge& analysis();
 
@@ -171,7 +173,7 @@ class Session {
     ListsModel lists_;
     AddressBooks addressBooks_;
     EmailClientBook emailClients_;
-    std::unique_ptr<StoredTemplates> templates_;
+    std::unique_ptr<TemplateBook> templates_;
     std::unique_ptr<AnalysisBridge> analysis_;
     std::unique_ptr<TTavPOP> client_;
     std::unique_ptr<TavPopPort> pop_;

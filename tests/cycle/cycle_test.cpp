@@ -7,7 +7,7 @@
 
 #include "cycle/command_gate.hpp"
 #include "cycle/deletion_log.hpp"
-#include "cycle/stored_templates.hpp"
+#include "cycle/template_book.hpp"
 #include "fakes.hpp"
 #include "support/temp_env.hpp"
 
@@ -87,7 +87,7 @@ TEST(CheckCycle, OptionsTheCycleChangesAreAnnouncedByValueName) {
     rig->Complete1Click();
     rig->TrackBar1Change(5);
     rig->SetAutoClose(false);
-    StoredTemplates templates(rig.options);
+    TemplateBook templates("/nonexistent/", rig.options);
     templates.Choose(TemplateKind::Heavy, "Heavy B", 0);
     // What changes nothing says nothing.
     rig->Complete1Click();

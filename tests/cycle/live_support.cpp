@@ -50,6 +50,12 @@ void CopyListFiles(const std::string& appPath) {
                           "spammers.orvel", "newsletters.orvel"})
         std::filesystem::copy_file(std::string(ORVEL_SOURCE_DIR) + "/data/" + f, appPath + f,
                                    std::filesystem::copy_options::overwrite_existing);
+    // The bounce templates are installation data too.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(ORVEL_SOURCE_DIR) + "/data"))
+        if (entry.path().extension() == ".ovt")
+            std::filesystem::copy_file(entry.path(), appPath + entry.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace orvel::test

@@ -21,7 +21,8 @@ std::string PlainPostOffice(const DovecotServer& s);
 config::Account LiveAccount(const DovecotServer& s, const std::string& user, int number = 1);
 // The UIDLs a fresh POP3 session sees in a mailbox (password "pw").
 StringList ServerUidls(const DovecotServer& s, const std::string& user);
-// Copies the installed list files of the source tree into a program folder.
+// Copies the installed list files and bounce templates of the source tree
+// into a program folder.
 void CopyListFiles(const std::string& appPath);
 
 }  // namespace orvel::test

@@ -32,6 +32,7 @@
 #include "app/pages/message_center_page.hpp"
 #include "cycle/check_cycle.hpp"
 #include "cycle/live_support.hpp"
+#include "cycle/template_book.hpp"
 #include "gui_test_main.hpp"
 #include "main_window_fixture.hpp"
 #include "pop3/dovecot_server.hpp"
@@ -458,7 +459,12 @@ class MessageCenterDovecotTest : public QObject {
                     << "<b>bold?</b> & <a href=\"http://x.example/\">link</a>\r\n";
                 return test::LiveServer()->AddFiles(u, {path});
             },
-            [](Session& s) { s.options().bouncing.reject_file = "Tom & Jerry <b>"; });
+            [](Session& s) {
+                // The only rejection template, chosen: the menu lists it alone.
+                test::WriteFile(s.paths().appPath + "reject.ovt", "Tom & Jerry <b>\r\n");
+                s.options().bouncing.reject_file = "Tom & Jerry <b>";
+                s.templateBook().LoadTemplates();
+            });
         QVERIFY(p.ok());
         QCOMPARE(p.center().Count(), std::size_t{1});
         const ListView v = p.core(ListView::In).Empty() ? ListView::Out : ListView::In;

@@ -17,7 +17,8 @@ from urllib.parse import unquote, urlsplit
 
 ICON_SIZES = (48, 64, 128)
 LIST_FILES = ("spammers.orvel", "newsletters.orvel", "Forbidden.orvel", "Protected.orvel",
-              "Overbid.orvel", "Overtect.orvel")
+              "Overbid.orvel", "Overtect.orvel", "reject.ovt", "complaints.ovt", "rescue.ovt",
+              "heavy.ovt")
 
 failures = []
 

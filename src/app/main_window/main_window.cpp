@@ -30,6 +30,7 @@
 #include "app/pages/account_page.hpp"
 #include "app/pages/message_center_page.hpp"
 #include "app/pages/options_page.hpp"
+#include "app/pages/template_pages.hpp"
 #include "app/pages/viewer_page.hpp"
 #include "config/option_values.hpp"
 #include "cycle/check_cycle.hpp"
@@ -704,6 +705,11 @@ void TFrmMain::RunPageFollowUp(const PageChange& change) {
     if (change.followUp == PageFollowUp::ReloadAddressBooks && session_ &&
         GateAllows(Command::ReloadAddressBooks))
         session_->LoadAddressBooks();
+    if (change.followUp == PageFollowUp::CopyHeavyTemplateName) CopyHeavyTemplateName();
+}
+
+void TFrmMain::CopyHeavyTemplateName() {
+    if (auto* page = pages_->findChild<ZarovovezuPage*>()) page->CopyHeavyTemplateName();
 }
 
 void TFrmMain::BindEmailClients() {

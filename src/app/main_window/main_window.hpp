@@ -179,6 +179,8 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     void ApplyPageChange(const PageChange& change);
     // What turning to a page does beyond showing it (the address books reload).
     void RunPageFollowUp(const PageChange& change);
+    // "Zarovovezu": the selected heavy template's name into its box.
+    void CopyHeavyTemplateName();
     // The e-mail client menus, the add-client dialog, and the client the
     // desktop services start.
     void BindEmailClients();

@@ -9,6 +9,7 @@
 #include "app/pages/list_center_page.hpp"
 #include "app/pages/message_center_page.hpp"
 #include "app/pages/options_page.hpp"
+#include "app/pages/template_pages.hpp"
 
 namespace orvel::gui {
 
@@ -38,12 +39,27 @@ std::unique_ptr<QWidget> MakeListPage(Page page, Session& session) {
     return nullptr;
 }
 
+// The pages of the bounce templates.
+std::unique_ptr<QWidget> MakeTemplatePage(Page page, Session& session) {
+    if (page == Page::BouncingTemplates)
+        return std::make_unique<BouncingTemplatesPage>(session.templateBook(),
+                                                       session.services().prompt);
+    if (page == Page::Zarovovezu)
+        return std::make_unique<ZarovovezuPage>(session.templateBook(), session.options());
+    return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<QWidget> MakePage(Page page, Session* session) {
     if (std::unique_ptr<QWidget> listPage = session ? MakeListPage(page, *session) : nullptr) {
         listPage->setObjectName(PageObjectName(page));
         return listPage;
+    }
+    if (std::unique_ptr<QWidget> templatePage =
+            session ? MakeTemplatePage(page, *session) : nullptr) {
+        templatePage->setObjectName(PageObjectName(page));
+        return templatePage;
     }
     std::unique_ptr<QWidget> widget;
     if (session && page == Page::Options)
