@@ -1,5 +1,9 @@
 #include "bounce/bounce_queue.hpp"
 
+#include <ctime>
+
+#include "cycle/template_placeholders.hpp"
+
 namespace orvel {
 
 namespace {
@@ -54,12 +58,20 @@ void BounceQueue::DispatchBouncers() {
             m.Bouncelines = sources_.templates->CurrentText(TemplateKind::Rejection);
         }
         if (!m.Checkforbounce) continue;
-        if (sources_.fillPlaceholders) m.Bouncelines = sources_.fillPlaceholders(m, m.Bouncelines);
+        m.Bouncelines = sources_.fillPlaceholders ? sources_.fillPlaceholders(m, m.Bouncelines)
+                                                  : FilledTemplate(m, m.Bouncelines);
         const std::string bcc = b.send_confirmation_bcc
                                     ? "\"" + m.AccountAddress + "\" <" + m.AccountAddress + ">"
                                     : std::string();
         Add(MakeBouncer(sender, m.AccountAddress, m.From, bcc, m.Bouncecategory, m.Bouncelines));
     }
+}
+
+StringList BounceQueue::FilledTemplate(const TTavMsg& m, const StringList& lines) const {
+    const std::time_t now = sources_.now ? sources_.now() : std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return SplitLines(FillMessagePlaceholders(m, JoinLines(lines), local));
 }
 
 void BounceQueue::CloseConnection() {

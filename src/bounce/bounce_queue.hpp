@@ -34,8 +34,8 @@ inline constexpr char kEmptyQueueQuestion[] = "Empty bouncing queue?";
 struct BounceSources {
     std::function<std::vector<TTavMsg*>()> messages;
     TemplatesPort* templates = nullptr;
-    // Fills the placeholders of a template text for a message; the lines as
-    // they are when not set.
+    // Fills the placeholders of a template text for a message; the templates'
+    // own filling (FillMessagePlaceholders) when not set.
     std::function<StringList(const TTavMsg&, const StringList&)> fillPlaceholders;
     std::function<std::time_t()> now;
 };
@@ -81,6 +81,8 @@ class BounceQueue : public BouncePort {
 
     SmtpSettings CurrentSmtpSettings() const;
     void FinishRun();
+    // A template's lines for message `m`, its placeholders filled with the local time now.
+    StringList FilledTemplate(const TTavMsg& m, const StringList& lines) const;
 };
 
 }  // namespace orvel

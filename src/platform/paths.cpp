@@ -31,8 +31,9 @@ bool HoldsData(const std::string& folder) {
     return fs::exists(folder + "spammers.orvel", ec);
 }
 
-// Copies the installed defaults into a fresh per-user data folder, never
-// overwriting a file the user already has.
+// Copies the installed defaults the per-user data folder lacks, never
+// overwriting a file the user already has: a folder made by an older
+// installation gets the files a newer one added (the bounce templates).
 void FillFromDefaults(const std::string& target) {
     std::error_code ec;
     const fs::path installed = fs::path(ExecutableFolder()) / ".." / "share" / "orvel";
@@ -79,10 +80,8 @@ std::string GetAppPath() {
     std::string data = Env("XDG_DATA_HOME");
     if (data.empty()) data = HomeFolder() + "/.local/share";
     const std::string folder = WithSlash(data) + "orvel/";
-    if (!HoldsData(folder)) {
-        MakeFolders(folder);
-        FillFromDefaults(folder);
-    }
+    if (!HoldsData(folder)) MakeFolders(folder);
+    FillFromDefaults(folder);
     return folder;
 }
 

@@ -80,6 +80,18 @@ def check_data(prefix: Path, source: Path, scratch: Path):
     for name in LIST_FILES:
         check((program_folder / name).is_file(),
               f"first start did not copy {name} into {program_folder}")
+    # A folder made by an older installation: a file the installation ships
+    # and the folder lacks comes in at the next start; a file the user
+    # changed stays as the user left it.
+    missing, edited = LIST_FILES[-1], LIST_FILES[0]
+    (program_folder / missing).unlink()
+    (program_folder / edited).write_bytes(b"mine\r\n")
+    run = subprocess.run([str(prefix / "bin" / "orvel-check"), "analyze", str(message)], env=env,
+                         stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    check(run.returncode == 0, f"second orvel-check analyze failed: {run.stderr.decode(errors='replace')}")
+    check((program_folder / missing).is_file(), f"the next start did not copy the missing {missing}")
+    check((program_folder / edited).read_bytes() == b"mine\r\n",
+          f"the next start overwrote the user's {edited}")
 
 
 def read_desktop_entry(path: Path):
