@@ -73,7 +73,13 @@ std::vector<TextSpan> BadWordSpans(std::string_view text, const SortedStringList
     return spans;
 }
 
+namespace {
+
+// What the preview pane shows of a message selected in a list: its readable
+// text (the plain text, else the text of its HTML) under its subject.
 PreviewContent PreviewOf(const TTavMsg& m) { return {BodyText(m), m.Subject}; }
+
+}  // namespace
 
 ViewerModel::ViewerModel(MessageCenter& center, const config::Options& options, Prompt& prompt,
                          std::function<bool()> deleting)

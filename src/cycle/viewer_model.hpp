@@ -58,10 +58,6 @@ struct PreviewContent {
 
 inline constexpr char kPreviewCaption[] = "Preview Pane [CTRL+P to toggle]";
 
-// What the preview pane shows of a message selected in a list: its readable
-// text (the plain text, else the text of its HTML) under its subject.
-PreviewContent PreviewOf(const TTavMsg& m);
-
 // Everything the "View Message" page shows.
 struct ViewerContent {
     // Header labels; the first five carry the full text as their hint too.

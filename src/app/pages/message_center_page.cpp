@@ -23,7 +23,6 @@
 
 #include "app/bridge/display_text.hpp"
 #include "app/bridge/message_list_model.hpp"
-#include "common/integer.hpp"
 #include "config/option_values.hpp"
 #include "cycle/check_cycle.hpp"
 #include "cycle/entry_marks.hpp"
@@ -448,11 +447,7 @@ void MessageCenterPage::EntryChosen(Panel& panel, const QModelIndex& index) {
     ruleBoxes_[1]->setText(DisplayText(prompts.sender));
     ruleBoxes_[2]->setText(DisplayText(prompts.server));
     for (QLineEdit* box : ruleBoxes_) box->setCursorPosition(0);
-    if (viewer_) {
-        ShowPreview(viewer_->lvin2SelectItem(panel.view, at).preview);
-    } else if (const std::optional<int> position = ParseInteger<int>((*list)[at].caption)) {
-        if (const TTavMsg* m = center.MutterGetItem(*position)) ShowPreview(PreviewOf(*m));
-    }
+    if (viewer_) ShowPreview(viewer_->lvin2SelectItem(panel.view, at).preview);
 }
 
 void MessageCenterPage::ShowPreview(const PreviewContent& preview) {
@@ -463,16 +458,10 @@ void MessageCenterPage::ShowPreview(const PreviewContent& preview) {
 }
 
 void MessageCenterPage::OpenInViewer(ListView view) {
-    if (!cycle_ || !Allowed(Command::ViewMessage)) return;
-    bool shown = false;
-    if (viewer_) {
-        shown = viewer_->lvout2DblClick(view);
-        if (shown) ShowPreview(viewer_->Content().preview);
-    } else {
-        cycle_->center().currentView = view;
-        shown = cycle_->center().CurrentIndex() >= 0;
-    }
-    if (shown) emit viewMessageRequested();
+    if (!cycle_ || !viewer_ || !Allowed(Command::ViewMessage)) return;
+    if (!viewer_->lvout2DblClick(view)) return;
+    ShowPreview(viewer_->Content().preview);
+    emit viewMessageRequested();
 }
 
 void MessageCenterPage::Dropped(Panel& target, ListView source) {

@@ -69,9 +69,8 @@ class MessageCenterPage : public QWidget, private NavigationObserver {
     // outlives the page's use of it (the window holds both).
     void Bind(CheckCycle& cycle, NavigationModel& navigation, Gate gate);
 
-    // The viewer the preview and a double click go to. Until one is given
-    // the preview reads the message itself and a double click only turns
-    // to "View Message".
+    // The viewer the preview and a double click go to (the main window gives
+    // its own as soon as the cycle is bound); without one they do nothing.
     void UseViewer(ViewerModel& viewer);
 
     void RunListCommand(ListCommand command);
