@@ -162,8 +162,10 @@ void BounceQueue::FinishRun() {
     const ListModel& rows = window_.queue();
     for (std::size_t i = 0; i < rows.Count(); ++i) {
         const auto& r = rows[i];
-        reportRows_.push_back("<TR><TD>" + r.caption + "</TD><TD>" + r.subItems.at(0) +
-                              "</TD><TD>" + r.subItems.at(1) + "</TD></TR>");
+        // The rows end up in an HTML report: what the message gave shows as text.
+        reportRows_.push_back("<TR><TD>" + HtmlEscape(r.caption) + "</TD><TD>" +
+                              HtmlEscape(r.subItems.at(0)) + "</TD><TD>" +
+                              HtmlEscape(r.subItems.at(1)) + "</TD></TR>");
     }
     window_.ShowProgress(ProgressKind::Progress, " Replies sent: " + std::to_string(lastSent_));
     window_.ShowProgress(ProgressKind::AccountStats, " Bouncing completed!");

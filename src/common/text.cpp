@@ -115,4 +115,38 @@ std::size_t CountChar(std::string_view s, char c) {
     return n;
 }
 
+std::string ReplaceAllNoCase(std::string text, std::string_view token, std::string_view value) {
+    if (token.empty()) return text;
+    std::size_t at = FindNoCase(text, token);
+    while (at != std::string::npos) {
+        text.replace(at, token.size(), value);
+        at = FindNoCase(text, token, at + value.size());
+    }
+    return text;
+}
+
+std::string HtmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace orvel

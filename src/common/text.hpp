@@ -44,4 +44,12 @@ StringList SplitLines(std::string_view text);
 // Number of overlapping-free occurrences of a char.
 std::size_t CountChar(std::string_view s, char c);
 
+// `text` with every occurrence of `token` (A-Z case ignored) replaced by
+// `value`, left to right; a value is never searched again.
+std::string ReplaceAllNoCase(std::string text, std::string_view token, std::string_view value);
+
+// Text for an HTML page or attribute: "&", "<", ">" and '"' written as
+// entities, so that it shows as text and never as markup.
+std::string HtmlEscape(std::string_view text);
+
 }  // namespace orvel

@@ -44,31 +44,6 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& b
         text.replace(pos, what.size(), by);
 }
 
-// The report is HTML: a subject or sender must show as text, not as markup.
-std::string HtmlText(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string SubjectToFileName(std::string_view subject) {
@@ -122,11 +97,12 @@ std::string RenumberExcerpt(const std::string& path, std::size_t n) {
 }
 
 std::string DeletionReportRow(const TTavMsg& m, const std::string& folder, std::size_t n) {
-    const std::string subject = m.Subject.empty() ? "Unknown" : HtmlText(m.Subject);
-    const std::string from = m.From.empty() ? "Unknown" : HtmlText(m.From);
-    return "<TR><TD>" + HtmlText(m.AccountAddress) + "</TD>" + "<TD><a HREF=\"" +
-           ExcerptBaseName(folder, m.Subject, n) + ".eml\">" + subject + "</a>" + "</TD>" + "<TD>" +
-           std::to_string(m.Percentage) + "%</TD><TD>" + from + "</TD><TR>";
+    // The report is HTML: a subject or sender must show as text, not as markup.
+    const std::string subject = m.Subject.empty() ? "Unknown" : HtmlEscape(m.Subject);
+    const std::string from = m.From.empty() ? "Unknown" : HtmlEscape(m.From);
+    return "<TR><TD>" + HtmlEscape(m.AccountAddress) + "</TD>" + "<TD><a HREF=\"" +
+           HtmlEscape(ExcerptBaseName(folder, m.Subject, n)) + ".eml\">" + subject + "</a>" +
+           "</TD>" + "<TD>" + std::to_string(m.Percentage) + "%</TD><TD>" + from + "</TD><TR>";
 }
 
 StringList ListQuarantined(const std::string& folder) {

@@ -10,15 +10,6 @@ namespace orvel {
 
 namespace {
 
-std::string ReplaceAllNoCase(std::string text, std::string_view token, const std::string& value) {
-    std::size_t at = FindNoCase(text, token);
-    while (at != std::string::npos) {
-        text.replace(at, token.size(), value);
-        at = FindNoCase(text, token, at + value.size());
-    }
-    return text;
-}
-
 // The values in the order they are filled.
 using Values = std::array<std::pair<const char*, std::string>, 8>;
 
