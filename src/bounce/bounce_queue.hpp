@@ -11,6 +11,7 @@
 
 #include <ctime>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "bounce/bouncer.hpp"
@@ -61,6 +62,7 @@ class BounceQueue : public BouncePort {
     bool busy() const { return busy_; }
     // "<TR><TD>account</TD><TD>recipient</TD><TD>status</TD></TR>" per bouncer handled.
     const StringList& reportRows() const { return reportRows_; }
+    StringList TakeReportRows() override { return std::exchange(reportRows_, {}); }
     // The last run's failure message for the user (empty after a clean run).
     const std::string& lastError() const { return lastError_; }
     int lastSentCount() const { return lastSent_; }

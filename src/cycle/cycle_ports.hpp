@@ -92,6 +92,9 @@ class BouncePort {
     // Returns false when sending failed (the caller closes the connection).
     virtual bool SendQueue() { return true; }
     virtual void CloseConnection() {}
+    // The bouncing report's rows collected so far, handed over once (the
+    // report starts empty again).
+    virtual StringList TakeReportRows() { return {}; }
 };
 
 }  // namespace orvel

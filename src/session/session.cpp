@@ -1,5 +1,6 @@
 #include "session/session.hpp"
 
+#include <chrono>
 #include <exception>
 
 #include "config/autostart.hpp"
@@ -126,6 +127,19 @@ void Session::StartUpActions() {
     cycle_->StartTimerAtStartUp();
 }
 
+ReportSetup Session::ReportSetupNow() const {
+    const std::string account =
+        accounts_.accounts.empty() ? std::string() : accounts_.accounts.front().full_address;
+    return ReportSetup::At(paths_.quarantineFolder, account,
+                           std::chrono::system_clock::to_time_t(services_.clock.Now()));
+}
+
+bool Session::WriteExitReport(ReportKind kind, const StringList& rows, ExitReport& report) {
+    const ReportOutcome outcome = WriteReport(kind, rows, ReportSetupNow(), openReport_);
+    if (outcome.Failed()) report.reportErrors.push_back(outcome.error);
+    return !outcome.Failed();
+}
+
 ExitReport Session::Exit() {
     ExitReport report;
     if (cycle_ && (cycle_->busy() || cycle_->deleting())) {
@@ -138,6 +152,16 @@ ExitReport Session::Exit() {
     accounts_.OfferToKeepEdits(services_.prompt);
     if (store_) {
         config::ExitHooks hooks;
+        // The rows are handed over (and released) whether or not the report is due.
+        hooks.write_deletion_report = [this, &report] {
+            return WriteExitReport(ReportKind::Deletion,
+                                   cycle_ ? cycle_->TakeDeletionReportRows() : StringList{},
+                                   report);
+        };
+        hooks.write_bouncing_report = [this, &report] {
+            return WriteExitReport(ReportKind::Bouncing,
+                                   bounce_ ? bounce_->TakeReportRows() : StringList{}, report);
+        };
         hooks.save_personal_lists = [this] { return lists_.SaveAtExit(paths_.appPath); };
         config::SaveAllAndEverything(*store_, options_, accounts_, hooks, &report.failedSteps);
     } else {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "bounce/reports.hpp"
 #include "common/text.hpp"
 #include "config/accounts.hpp"
 #include "config/options.hpp"
@@ -85,7 +86,8 @@ struct ExitReport {
     // run's network exchange is still under way. The caller stops the run
     // (or lets it end) and exits again once it has returned.
     bool deferred = false;
-    StringList failedSteps;  // "accounts", "settings", "personal lists"...
+    StringList failedSteps;   // "accounts", "settings", "personal lists"...
+    StringList reportErrors;  // why a report could not be written, for the user
     bool Saved() const { return !deferred && failedSteps.empty(); }
 };
 
@@ -154,15 +156,26 @@ class Session {
     // "Retrieve message list immediately upon start").
     void StartUpActions();
 
+    // How the reports are opened once written (orvel: the desktop's program
+    // for mail files); none set: they are written and not opened.
+    void SetReportOpener(FileOpener open) { openReport_ = std::move(open); }
+    // The settings of a report built now: the quarantine folder, the first
+    // account's full address, the local time of the session's clock.
+    ReportSetup ReportSetupNow() const;
+
     // The exit. While a check or deletion runs it only brings the delivery
     // window forward (deferred): nothing is saved from inside a run. Then,
-    // for orvel only (orvel-check saves nothing): the accounts, the
+    // for orvel only (orvel-check saves nothing): the deletion report and
+    // the bouncing report when their options are ticked, the accounts, the
     // settings, the bouncing settings and the personal lists are saved,
     // each step whatever became of the ones before it, and the messages
     // marked for bouncing are queued and sent.
     ExitReport Exit();
 
   private:
+    // Writes one report at exit; false (and the reason kept) when it could not.
+    bool WriteExitReport(ReportKind kind, const StringList& rows, ExitReport& report);
+
     SessionKind kind_;
     SessionServices services_;
     SessionPaths paths_;
@@ -179,6 +192,7 @@ class Session {
     std::unique_ptr<TavPopPort> pop_;
     std::unique_ptr<AccountBookPort> accountsPort_;
     BouncePort* bounce_ = nullptr;
+    FileOpener openReport_;
     // Last: the cycle holds references to everything above.
     std::unique_ptr<CheckCycle> cycle_;
 };

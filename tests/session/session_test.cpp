@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "config/autostart.hpp"
 #include "config/options_io.hpp"
@@ -127,6 +128,61 @@ TEST(Session, AStoreThatCannotBeOpenedIsSaidAndTheExitSaysItSavedNothing) {
     EXPECT_TRUE(Holds(exit.failedSteps, "settings store"));
     // The lists were still saved where they belong.
     EXPECT_FALSE(Holds(exit.failedSteps, "personal lists"));
+}
+
+// A bounce queue that ran once: one row for the bouncing report.
+class OneRunBounce : public BouncePort {
+  public:
+    StringList rows = {
+        "<TR><TD>me@home.example</TD><TD>spam@example.com</TD><TD>Bouncer sent "
+        "off</TD></TR>"};
+    StringList TakeReportRows() override { return std::exchange(rows, {}); }
+};
+
+// The bouncing report is written and opened before the settings are saved;
+// a report that cannot be written is told with its reason and the settings
+// are saved all the same.
+TEST(Session, TheExitWritesTheReportsAndAFailedReportNeverStopsTheSave) {
+    for (const bool quarantineExists : {true, false}) {
+        SCOPED_TRACE(quarantineExists ? "quarantine folder" : "no quarantine folder");
+        Folders f;
+        if (!quarantineExists) fs::remove_all(f.paths.quarantineFolder);
+        Services s;
+        StringList opened;
+        {
+            Session session(SessionKind::Desktop, s.Get(), f.paths);
+            session.StartUp();
+            session.SetReportOpener([&](const std::string& p) { opened.push_back(p); });
+            test::RecordingViews views;
+            OneRunBounce bounce;
+            session.StartCycle(views.Views(), bounce);
+            session.options().settings.time_bar = 17;
+            const ExitReport exit = session.Exit();
+            EXPECT_TRUE(bounce.rows.empty()) << "the rows are released at exit";
+            if (quarantineExists) {
+                EXPECT_TRUE(exit.Saved()) << JoinLines(exit.failedSteps);
+                ASSERT_EQ(opened.size(), 1u);
+                EXPECT_TRUE(opened[0].starts_with(f.paths.quarantineFolder +
+                                                  "Brennix' Orvel Bouncing Report  "));
+                EXPECT_NE(test::ReadFile(opened[0]).find("spam@example.com"), std::string::npos);
+                // No deletion ran: no deletion report.
+                EXPECT_EQ(std::distance(fs::directory_iterator(f.paths.quarantineFolder),
+                                        fs::directory_iterator()),
+                          1);
+            } else {
+                EXPECT_TRUE(opened.empty());
+                EXPECT_TRUE(Holds(exit.failedSteps, "bouncing report"));
+                ASSERT_EQ(exit.reportErrors.size(), 1u);
+                EXPECT_NE(exit.reportErrors[0].find(f.paths.quarantineFolder), std::string::npos);
+                EXPECT_FALSE(fs::exists(f.paths.quarantineFolder));
+            }
+            EXPECT_FALSE(Holds(exit.failedSteps, "settings"));
+        }
+        Services again;
+        Session next(SessionKind::Desktop, again.Get(), f.paths);
+        next.StartUp();
+        EXPECT_EQ(next.options().settings.time_bar, 17);
+    }
 }
 
 // Exit while a check runs only brings the delivery window forward, however

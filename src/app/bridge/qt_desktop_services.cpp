@@ -15,6 +15,10 @@ void QtDesktopServices::OpenUrl(const std::string& url) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
+void OpenLocalFile(const std::string& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
 void QtDesktopServices::StartEmailClient() {
     if (startEmailClient_)
         startEmailClient_();

@@ -8,6 +8,10 @@
 
 namespace orvel::gui {
 
+// Opens a file or a folder with the user's program for it (a report or an
+// excerpt with the mail program, the quarantine with the file manager).
+void OpenLocalFile(const std::string& path);
+
 class QtDesktopServices : public DesktopServices {
   public:
     void SetClipboard(const std::string& text) override;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/bridge/qt_desktop_services.hpp"
 #include "app/bridge/qt_tray_view.hpp"
 #include "app/dialogs/delivery_window.hpp"
 #include "app/main_window/about_box.hpp"
@@ -31,7 +32,8 @@ OrvelProgram::OrvelProgram(ProgramSetup setup)
       prompt_(setup.prompt ? *setup.prompt : *qtPrompt_),
       session_(SessionKind::Desktop, {prompt_, pump_, clock_},
                setup.paths ? *setup.paths : SessionPaths::User()),
-      end_(setup.end ? std::move(setup.end) : [] { QCoreApplication::quit(); }) {
+      end_(setup.end ? std::move(setup.end) : [] { QCoreApplication::quit(); }),
+      openFile_(setup.openFile ? std::move(setup.openFile) : FileOpener(OpenLocalFile)) {
     const StartUpReport started = session_.StartUp(setup.parts);
     for (const std::string& notice : started.settled) prompt_.Message(notice);
     if (!started.storeOpened)
@@ -39,6 +41,10 @@ OrvelProgram::OrvelProgram(ProgramSetup setup)
                         "\rOrvel Guard runs with its initial settings and cannot keep changes.");
 
     if (setup.loaded) setup.loaded(session_);
+    // While the desktop session ends nobody reads a report: it is only written.
+    session_.SetReportOpener([this](const std::string& path) {
+        if (!bounce_.silenced()) openFile_(path);
+    });
     ownedWindow_ = std::make_unique<TFrmMain>(
         &session_, setup.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable()));
     window_ = ownedWindow_.get();
@@ -143,8 +149,9 @@ void OrvelProgram::AtExit() {
     if (exit.failedSteps.empty()) return;
     std::string steps;
     for (const std::string& step : exit.failedSteps) steps += (steps.empty() ? "" : ", ") + step;
-    const std::string text =
+    std::string text =
         "Orvel Guard could not save everything before it ends.\rNot saved: " + steps + ".";
+    for (const std::string& why : exit.reportErrors) text += "\r" + why;
     // While the desktop session ends a dialog could hold up the logout.
     if (bounce_.silenced())
         std::fprintf(stderr, "orvel: %s\n", text.c_str());

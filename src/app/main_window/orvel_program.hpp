@@ -35,6 +35,8 @@ struct ProgramSetup {
     StartUpParts parts;
     // Runs once the stored state is loaded, before the window is built on it.
     std::function<void(Session&)> loaded;
+    // Opens a report or an excerpt; null: the desktop's program for the file.
+    FileOpener openFile;
 };
 
 // The bounce queue's sender, made once the cycle (whose delivery window
@@ -52,6 +54,9 @@ class ProgramBounce : public BouncePort {
     bool SendQueue() override { return !Sending() || queue_->SendQueue(); }
     void CloseConnection() override {
         if (queue_) queue_->CloseConnection();
+    }
+    StringList TakeReportRows() override {
+        return queue_ ? queue_->TakeReportRows() : StringList{};
     }
 
   private:
@@ -102,6 +107,7 @@ class OrvelProgram : public QObject {
     ProgramBounce bounce_;
     Session session_;
     std::function<void()> end_;
+    FileOpener openFile_;
     std::unique_ptr<TFrmMain> ownedWindow_;
     QPointer<TFrmMain> window_;
     // The delivery window, made beside the cycle; a child of the main window,
