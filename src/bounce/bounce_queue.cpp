@@ -63,7 +63,12 @@ void BounceQueue::DispatchBouncers() {
         const std::string bcc = b.send_confirmation_bcc
                                     ? "\"" + m.AccountAddress + "\" <" + m.AccountAddress + ">"
                                     : std::string();
-        Add(MakeBouncer(sender, m.AccountAddress, m.From, bcc, m.Bouncecategory, m.Bouncelines));
+        if (Add(MakeBouncer(sender, m.AccountAddress, m.From, bcc, m.Bouncecategory,
+                            m.Bouncelines)) &&
+            sources_.status) {
+            sources_.status->SetStatusPanel(1, "Message: " + m.Subject);
+            sources_.status->SetStatusPanel(2, kAddedToBouncingList);
+        }
     }
 }
 

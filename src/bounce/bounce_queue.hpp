@@ -19,6 +19,7 @@
 #include "config/options.hpp"
 #include "cycle/cycle_ports.hpp"
 #include "cycle/delivery_window.hpp"
+#include "cycle/desktop_views.hpp"
 #include "cycle/message_center.hpp"
 #include "mail/tav_msg.hpp"
 #include "platform/event_pump.hpp"
@@ -29,6 +30,7 @@ namespace orvel {
 inline constexpr char kSentStatus[] = "Bouncer sent off";
 inline constexpr char kFailedStatus[] = " Send Failed.";
 inline constexpr char kEmptyQueueQuestion[] = "Empty bouncing queue?";
+inline constexpr char kAddedToBouncingList[] = "added to bouncing list, to be sent later...";
 
 // Where the queue reads what it needs: the marked messages, the current
 // Rejection template and the placeholder filling of the templates.
@@ -39,6 +41,8 @@ struct BounceSources {
     // own filling (FillMessagePlaceholders) when not set.
     std::function<StringList(const TTavMsg&, const StringList&)> fillPlaceholders;
     std::function<std::time_t()> now;
+    // The main window's status bar, told of each bouncer queued; none: not told.
+    StatusView* status = nullptr;
 };
 
 // The messages of the global message list, in its order.

@@ -52,6 +52,14 @@ std::string BouncerSenderText(std::string_view smtpServer) {
     return "Mail Delivery Subsystem on " + std::string(smtpServer);
 }
 
+std::string BogusFrom(std::string_view bogusName, std::string_view address) {
+    const auto at = address.find('@');
+    const std::string_view domain =
+        at == std::string_view::npos ? std::string_view() : address.substr(at + 1);
+    return HeaderSafe("Mail Delivery Subsystem <" + std::string(bogusName) + std::string(domain) +
+                      ">");
+}
+
 bool IsValidAddress(std::string_view a) {
     if (a.empty() || a.size() > 254) return false;
     const auto at = a.find('@');

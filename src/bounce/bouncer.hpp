@@ -24,11 +24,19 @@ struct Bouncer {
     std::string BCC;             // empty, or the blind copy's address list
     std::string Subject;
     StringList Text;
+    // "Mail Delivery Subsystem <" + bogus name + domain + ">" of a Bouncing
+    // Center bouncer: kept with it, never sent (the message goes out
+    // without "From:", as delivery-failure notices do).
+    std::string From;
 };
 
 // "Mail Delivery Subsystem <MAILER-DAEMON@domain>" for a server text with
 // "@", "Mail Delivery Subsystem on <server>" otherwise.
 std::string BouncerSenderText(std::string_view smtpServer);
+
+// "Mail Delivery Subsystem <" + the bogus name ("failedmailserv@") + the
+// domain of `address` (the text after its first "@", none without one) + ">".
+std::string BogusFrom(std::string_view bogusName, std::string_view address);
 
 // A plain mailbox: local part and a dotted domain, nothing that could end
 // an SMTP command or a header.

@@ -84,6 +84,7 @@ FixedTemplates::FixedTemplates() {
     kinds[0] = {{"Reject A", "Reject B"}, 0, "Reject A", {"reject text"}};
     kinds[1] = {{"Heavy A", "", "Heavy C"}, 0, "Heavy A", {"heavy text"}};
     kinds[2] = {{}, -1, "", {}};
+    kinds[3] = {{"Rescue A"}, 0, "Rescue A", {"rescue text"}};
 }
 
 void FixedTemplates::Choose(TemplateKind k, const std::string& name, int index) {

@@ -76,7 +76,7 @@ class FixedTemplates : public TemplatesPort {
         std::string name;
         StringList text;
     };
-    Kind kinds[3];
+    Kind kinds[4];  // by TemplateKind
     FixedTemplates();
 
     StringList Names(TemplateKind k) const override { return kinds[int(k)].names; }
@@ -216,7 +216,12 @@ class RecordingViews : public NullViews {
     void SetClipboard(const std::string& t) override { clipboard.push_back(t); }
     void OpenUrl(const std::string& u) override { opened.push_back(u); }
     void StartEmailClient() override { events.push_back("email client"); }
-    void LoadBouncers() override { events.push_back("load bouncers"); }
+    void LoadBouncers() override {
+        events.push_back("load bouncers");
+        if (onLoadBouncers) onLoadBouncers();
+    }
+    // What the Bouncing Center does when it is told to reload.
+    std::function<void()> onLoadBouncers;
 
     // Progress texts of a kind, without their leading blank.
     StringList Texts(int kind) const;

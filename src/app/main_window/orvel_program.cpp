@@ -52,6 +52,7 @@ OrvelProgram::OrvelProgram(ProgramSetup setup)
     BounceSources sources;
     sources.messages = [&cycle] { return GlobalMessages(cycle.center()); };
     sources.templates = &session_.templates();
+    sources.status = &window_->Views().status;
     bounce_.Bind(std::make_unique<BounceQueue>(session_.options(), SmtpSettings{},
                                                std::move(sources), cycle.deliveryForBouncing(),
                                                prompt_, pump_));
