@@ -36,6 +36,7 @@ SmtpSettings BounceQueue::CurrentSmtpSettings() const {
     s.login = b.smtp_login;
     s.user = b.smtp_user;
     s.password = b.smtp_password;
+    s.allowPlainLogin = s.allowPlainLogin || b.smtp_allow_plain_login;
     return s;
 }
 

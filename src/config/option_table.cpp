@@ -76,6 +76,8 @@ const BouncingEntry kBouncing[] = {
     // "All or Selected" picks one of four buttons.
     {"All or Selected", &BouncingValues::all_or_selected, {.min = 0, .max = 3}},
     {"Auto Copy to Clipboard", &BouncingValues::auto_copy_to_clipboard},
+    // Ours, after the eighteen: a plain-text login is a choice the user makes.
+    {"SMTP Allow Plain Login", &BouncingValues::smtp_allow_plain_login},
 };
 
 template <class Entry>

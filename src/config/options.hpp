@@ -157,6 +157,8 @@ struct BouncingValues {
     bool incremental_delivery = false;    // "Delivery Method" (true = incremental, UIDL)
     int all_or_selected = kSelectedOneByOne;  // "All or Selected"
     bool auto_copy_to_clipboard = true;       // "Auto Copy to Clipboard"
+    // Lets the login go without encryption to a server that offers none.
+    bool smtp_allow_plain_login = false;  // "SMTP Allow Plain Login"
 };
 
 class Options {

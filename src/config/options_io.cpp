@@ -348,6 +348,7 @@ const char* const kBouncingReadOrder[] = {
     "SMTP UserName",
     "SMTP Password",
     "SMTP Login",
+    "SMTP Allow Plain Login",
 };
 
 const BouncingEntry& FindBouncing(std::string_view name) {

@@ -324,8 +324,8 @@ TEST_F(BounceSmtpTest, LoginIsNeverSentInTheClearToAnotherMachine) {
     EXPECT_NE(q.lastError().find("not sent in the clear"), std::string::npos) << q.lastError();
     EXPECT_TRUE(Received(env["INBOX"], Addr("s0")).empty());
 
-    // Allowed on purpose, it goes.
-    extras.allowPlainLogin = true;
+    // Allowed on purpose (the stored option), it goes.
+    options.bouncing.smtp_allow_plain_login = true;
     auto allowed = MakeQueue(nullPump);
     AddBouncers(allowed, 1);
     EXPECT_TRUE(allowed.SendQueue()) << allowed.lastError();

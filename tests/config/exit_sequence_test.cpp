@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "config/option_table.hpp"
 #include "config/options_io.hpp"
 #include "config_fixture.hpp"
 
@@ -69,7 +70,7 @@ TEST(ExitSequence, AFailedStepDoesNotStopTheSavesAfterIt) {
             EXPECT_EQ(failed, std::vector<std::string>{failing});
             EXPECT_EQ(steps.ran, every);
             EXPECT_EQ(f.store->ReadInteger(f.Key(kSettingsKey), "TimeBar"), 9);
-            EXPECT_EQ(f.ValueNames(kBouncingKey).size(), 18u);
+            EXPECT_EQ(f.ValueNames(kBouncingKey).size(), BouncingEntries().size());
         }
     }
     // A failed settings save: the bouncing group and the list files are still saved.
@@ -80,7 +81,7 @@ TEST(ExitSequence, AFailedStepDoesNotStopTheSavesAfterIt) {
     EXPECT_FALSE(SaveAllAndEverything(*f.store, Options{}, AccountBook{}, steps.Hooks(), &failed));
     EXPECT_EQ(failed, std::vector<std::string>{"settings"});
     EXPECT_EQ(steps.ran, every);
-    EXPECT_EQ(f.ValueNames(kBouncingKey).size(), 18u);
+    EXPECT_EQ(f.ValueNames(kBouncingKey).size(), BouncingEntries().size());
 }
 
 }  // namespace

@@ -480,15 +480,17 @@ TEST(Bouncing, SavedInTableOrderWithTheSmtpPasswordScrambled) {
     o.bouncing.smtp_password = "s3cret!";
     o.bouncing.smtp_login = true;
     o.bouncing.max_heavy_size = "400";
+    o.bouncing.smtp_allow_plain_login = true;
+    EXPECT_FALSE(Options{}.bouncing.smtp_allow_plain_login) << "off unless the user ticks it";
     ASSERT_TRUE(SaveBouncingdata(*f.store, o));
-    EXPECT_EQ(
-        f.ValueNames(kBouncingKey),
-        (std::vector<std::string>{
-            "Reject File", "Complaint File", "Rescue File", "Heavy File", "Bounce All Deleted",
-            "Send Confirmation BCC", "Automatic Unsubscribing", "Unsubscribing with Permission",
-            "Bogus Post Office Account", "SMTP Host", "SMTP UserName", "SMTP Password",
-            "SMTP Login", "Travel Bounce all Heavy", "Maximum Size for Travelling",
-            "Delivery Method", "All or Selected", "Auto Copy to Clipboard"}));
+    EXPECT_EQ(f.ValueNames(kBouncingKey),
+              (std::vector<std::string>{
+                  "Reject File", "Complaint File", "Rescue File", "Heavy File",
+                  "Bounce All Deleted", "Send Confirmation BCC", "Automatic Unsubscribing",
+                  "Unsubscribing with Permission", "Bogus Post Office Account", "SMTP Host",
+                  "SMTP UserName", "SMTP Password", "SMTP Login", "Travel Bounce all Heavy",
+                  "Maximum Size for Travelling", "Delivery Method", "All or Selected",
+                  "Auto Copy to Clipboard", "SMTP Allow Plain Login"}));
     const auto key = f.Key(kBouncingKey);
     const auto stored = f.store->ReadString(key, "SMTP Password");
     EXPECT_NE(stored, "s3cret!");
@@ -499,6 +501,7 @@ TEST(Bouncing, SavedInTableOrderWithTheSmtpPasswordScrambled) {
     ASSERT_TRUE(GetBouncingdata(*f.store, back));
     EXPECT_EQ(back.bouncing.smtp_password, "s3cret!");
     EXPECT_TRUE(back.bouncing.smtp_login);
+    EXPECT_TRUE(back.bouncing.smtp_allow_plain_login);
 }
 
 TEST(Bouncing, AFailedWriteStopsTheSave) {
