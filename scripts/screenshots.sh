@@ -19,7 +19,8 @@ set -euo pipefail
 # account is a mailbox of corpus mail on a private Dovecot that orvel checks
 # one second after its start), with "delivery" (the delivery window stays
 # open when the check ends) or "ask" ("Please ask me when you don't know"),
-# or "books" (a vCard folder and a Thunderbird profile, both books ticked)
+# or "books" (a vCard folder and a Thunderbird profile, both books ticked),
+# or "deleted" (a deletion log of corpus spam, every other one quarantined)
 # | the mailbox's first corpus message (2500 is the first spam) | places on
 # the screen clicked before the shot ("X:Y", blank-separated; the main window
 # stands at the same place in every shot)
@@ -34,6 +35,7 @@ SHOTS=(
     "orvel-address-books|orvel,--page,Address Book(s)|books|"
     "orvel-bouncing-templates|orvel,--page,Bouncing Templates||"
     "orvel-zarovovezu|orvel,--page,Zarovovezu||"
+    "orvel-bouncing-center|orvel,--page,Bouncing Center|deleted|"
     "OrvelUp|OrvelUp||"
     "OrvelWiz|OrvelWiz||"
 )
@@ -171,6 +173,7 @@ EOF
         prepare_address_books "$home"
         echo '"Address books"="11"' >>"$home/shots.reg"
     fi
+    [[ "+$setup+" == *+deleted+* ]] && prepare_deletion_log "$home"
     if [[ "$setup" == mail* ]]; then
         echo '"Start immediately"=dword:00000001' >>"$home/shots.reg"
         local hide=1
@@ -186,6 +189,40 @@ EOF
     fi
     "$check" store import "$home/shots.reg" >>"$log" 2>&1 ||
         die "orvel-check store import failed: $(cat "$log")"
+}
+
+# The deletion log of the "deleted" shots: a dozen corpus spam messages as a
+# deletion writes them, the excerpts of every other one in the quarantine.
+prepare_deletion_log() {
+    local home="$1"
+    mkdir -p "$home/Documents/My Quarantined Email"
+    python3 - "$(scripts/corpus.sh)/spam" "$home/orvel/DELETED.XLS" \
+        "$home/Documents/My Quarantined Email/" <<'EOF'
+import email, email.header, email.utils, os, sys
+spam, log, quarantine = sys.argv[1:4]
+def text(value):
+    parts = email.header.decode_header(str(value or ""))
+    out = "".join(p.decode(c or "latin-1", "replace") if isinstance(p, bytes) else p
+                  for p, c in parts)
+    return " ".join(out.split())
+def file_name(subject):  # the program's excerpt naming rule
+    return "".join("_" if c in "\t\n\r\"$%&*,-./:;<>?\\^|\u00a7\0" else c
+                   for c in subject[:127])
+lines = ["Account\tComment\tSubject\tFrom\t#\tCC\tSz/Kb\tDate\t"]
+for name in sorted(os.listdir(spam))[:12]:
+    with open(os.path.join(spam, name), "rb") as f:
+        raw = f.read()
+    m = email.message_from_bytes(raw)
+    n = len(lines)
+    subject, sender = text(m["Subject"]), text(m["From"])
+    lines.append("\t".join(["me@example.org", "<-Spam %d%%" % (90 + n % 10), subject, sender,
+                            str(n), "0", str(len(raw) // 1024 + 1), text(m["Date"])]))
+    if n % 2 == 0:
+        with open(quarantine + file_name(subject) + "-%d.eml" % n, "wb") as f:
+            f.write(raw)
+with open(log, "w", encoding="utf-8", newline="") as f:
+    f.write("".join(l + "\r\n" for l in lines))
+EOF
 }
 
 # The address books of the "books" shots: vCards in ~/Contacts and a

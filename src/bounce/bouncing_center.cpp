@@ -39,12 +39,16 @@ BouncingCenter::BouncingCenter(std::string appPath, std::string quarantineFolder
 
 std::time_t BouncingCenter::Now() const { return ports_.now ? ports_.now() : std::time(nullptr); }
 
+void BouncingCenter::Tell(int panel, const std::string& text) {
+    if (ports_.status) ports_.status->SetStatusPanel(panel, text);
+}
+
 const std::string& BouncingCenter::Field(std::size_t row, LogColumn column) const {
     return list_[row].SubItem(static_cast<std::size_t>(column));
 }
 
 void BouncingCenter::LoadBouncers() {
-    ports_.status.SetBusyCursor(true);
+    if (ports_.status) ports_.status->SetBusyCursor(true);
     list_.Clear();
     captions_.assign(kBouncingCenterColumns, std::string());
     DeletionLog log;
@@ -66,7 +70,7 @@ void BouncingCenter::LoadBouncers() {
             list_.Append(std::move(row));
         }
     }
-    ports_.status.SetBusyCursor(false);
+    if (ports_.status) ports_.status->SetBusyCursor(false);
 
     // "Clear MQE" refills this list when it is shown: the rule is not run
     // again from in there, whatever the user answered or could delete.
@@ -121,8 +125,7 @@ void BouncingCenter::lvbouncersDblClick(const RowSelection& selected,
 
 bool BouncingCenter::BounceSend(std::size_t row, TemplateKind kind) {
     if (row >= list_.Count()) return false;
-    StatusView& status = ports_.status;
-    status.SetStatusPanel(1, "Wait a moment, please, now bouncing current email!");
+    Tell(1, "Wait a moment, please, now bouncing current email!");
     const config::BouncingValues& b = ports_.options.bouncing;
     const std::string& account = Field(row, LogColumn::Account);
     const std::string pageAddress = ports_.accountPageAddress ? ports_.accountPageAddress() : "";
@@ -145,11 +148,11 @@ bool BouncingCenter::BounceSend(std::size_t row, TemplateKind kind) {
         MakeBouncer(sender, account, filled.from, bcc, name, std::move(text));
     if (bouncer) bouncer->From = BogusFrom(b.bogus_account, pageAddress);
     if (!ports_.queue || !ports_.queue(std::move(bouncer))) {
-        status.SetStatusPanel(2, "no valid address to bounce to");
+        Tell(2, "no valid address to bounce to");
         return false;
     }
-    status.SetStatusPanel(1, "Message " + name);
-    status.SetStatusPanel(2, kAddedToBouncingList);
+    Tell(1, "Message " + name);
+    Tell(2, kAddedToBouncingList);
     return true;
 }
 
@@ -160,7 +163,7 @@ int BouncingCenter::tlbtnrejectClick(const RowSelection& selected, TemplateKind 
         list_.SetImage(row, kIconQueued);
         ++queued;
     }
-    ports_.status.SetStatusPanel(1, "Messages added to bouncing list: " + std::to_string(queued));
+    Tell(1, "Messages added to bouncing list: " + std::to_string(queued));
     return queued;
 }
 

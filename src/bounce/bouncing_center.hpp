@@ -48,7 +48,7 @@ class BouncingCenter {
     struct Ports {
         const config::Options& options;
         TemplatesPort& templates;
-        StatusView& status;
+        StatusView* status;  // none: nothing told (bound once the window exists)
         // Queues a bouncer (the bounce queue's Add); false when nothing was queued.
         std::function<bool(std::optional<Bouncer>)> queue;
         // The full address shown on the "Account Data" page.
@@ -60,6 +60,8 @@ class BouncingCenter {
     };
 
     BouncingCenter(std::string appPath, std::string quarantineFolder, Ports ports);
+
+    void BindStatus(StatusView* status) { ports_.status = status; }
 
     // LoadBouncers: the list refilled from the deletion log, then the
     // threshold rule (too many quarantined files: "Clear MQE").
@@ -97,6 +99,7 @@ class BouncingCenter {
     bool clearing_ = false;  // the threshold rule's "Clear MQE" runs
 
     std::time_t Now() const;
+    void Tell(int panel, const std::string& text);
     const std::string& Field(std::size_t row, LogColumn column) const;
 };
 

@@ -30,7 +30,21 @@ Session::Session(SessionKind kind, SessionServices services, SessionPaths paths)
       analysis_(std::make_unique<AnalysisBridge>(options_, lists_, templates_.get())),
       client_(std::make_unique<TTavPOP>(&services_.pump, &services_.prompt)),
       pop_(std::make_unique<TavPopPort>(*client_)),
-      accountsPort_(std::make_unique<AccountBookPort>(accounts_, services_.prompt)) {}
+      accountsPort_(std::make_unique<AccountBookPort>(accounts_, services_.prompt)) {
+    BouncingCenter::Ports ports{
+        options_,
+        *templates_,
+        nullptr,
+        [this](std::optional<Bouncer> b) { return queueBouncer_ && queueBouncer_(std::move(b)); },
+        [this] { return accounts_.form.full_address; },
+        [this] {
+            if (cycle_) cycle_->tlbtnClearMQEClick();
+        },
+        [this] { return std::chrono::system_clock::to_time_t(services_.clock.Now()); },
+    };
+    bouncingCenter_ =
+        std::make_unique<BouncingCenter>(paths_.appPath, paths_.quarantineFolder, ports);
+}
 
 Session::~Session() = default;
 
@@ -118,6 +132,7 @@ CheckCycle& Session::StartCycle(CycleViews views, BouncePort& bounce) {
                           services_.prompt, views, services_.clock, services_.pump},
         CycleFolders{paths_.appPath, paths_.quarantineFolder, {}});
     cycle_->CreateAllMsgLists();
+    bouncingCenter_->BindStatus(&views.status);
     return *cycle_;
 }
 
@@ -135,7 +150,7 @@ ReportSetup Session::ReportSetupNow() const {
 }
 
 bool Session::WriteExitReport(ReportKind kind, const StringList& rows, ExitReport& report) {
-    const ReportOutcome outcome = WriteReport(kind, rows, ReportSetupNow(), openReport_);
+    const ReportOutcome outcome = WriteReport(kind, rows, ReportSetupNow(), openFile_);
     if (outcome.Failed()) report.reportErrors.push_back(outcome.error);
     return !outcome.Failed();
 }

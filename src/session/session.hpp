@@ -6,10 +6,12 @@
 // their keyring) is written once.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "bounce/bouncing_center.hpp"
 #include "bounce/reports.hpp"
 #include "common/text.hpp"
 #include "config/accounts.hpp"
@@ -156,9 +158,21 @@ class Session {
     // "Retrieve message list immediately upon start").
     void StartUpActions();
 
-    // How the reports are opened once written (orvel: the desktop's program
-    // for mail files); none set: they are written and not opened.
-    void SetReportOpener(FileOpener open) { openReport_ = std::move(open); }
+    // The Bouncing Center over the deletion log and the quarantine folder;
+    // its status texts go to the cycle's status view once StartCycle ran.
+    BouncingCenter& bouncingCenter() { return *bouncingCenter_; }
+    // Where "Rescue" and "Bounce" queue their bouncers (orvel: the bounce
+    // queue); none set: nothing is queued.
+    void SetBouncerQueue(std::function<bool(std::optional<Bouncer>)> queue) {
+        queueBouncer_ = std::move(queue);
+    }
+
+    // How reports, excerpts and the quarantine folder are opened (orvel:
+    // the desktop's program for each); none set: they are not opened.
+    void SetFileOpener(FileOpener open) { openFile_ = std::move(open); }
+    void OpenFile(const std::string& path) const {
+        if (openFile_) openFile_(path);
+    }
     // The settings of a report built now: the quarantine folder, the first
     // account's full address, the local time of the session's clock.
     ReportSetup ReportSetupNow() const;
@@ -192,7 +206,9 @@ class Session {
     std::unique_ptr<TavPopPort> pop_;
     std::unique_ptr<AccountBookPort> accountsPort_;
     BouncePort* bounce_ = nullptr;
-    FileOpener openReport_;
+    FileOpener openFile_;
+    std::function<bool(std::optional<Bouncer>)> queueBouncer_;
+    std::unique_ptr<BouncingCenter> bouncingCenter_;
     // Last: the cycle holds references to everything above.
     std::unique_ptr<CheckCycle> cycle_;
 };

@@ -39,7 +39,7 @@ struct CenterRig {
         BouncingCenter::Ports ports{
             rig.options,
             rig.templates,
-            rig.views,
+            &rig.views,
             [this](std::optional<Bouncer> b) { return queue->Add(std::move(b)); },
             [this] { return pageAddress; },
             [this] { rig->tlbtnClearMQEClick(); },

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/main_window/main_window.hpp"
 #include "app/main_window/orvel_program.hpp"
@@ -30,6 +31,8 @@ inline SessionPaths FreshProgramPaths() {
 struct ProgramRig {
     ScriptedPrompt prompt;
     int ends = 0;
+    // What the program asked the desktop to open (reports, excerpts, folders).
+    std::vector<std::string> opened;
     std::unique_ptr<gui::OrvelProgram> program;
 
     explicit ProgramRig(std::function<void(Session&)> loaded = {}, bool tray = false,
@@ -41,6 +44,7 @@ struct ProgramRig {
         setup.paths = std::move(paths);
         setup.trayAvailable = tray;
         setup.end = [this] { ++ends; };
+        setup.openFile = [this](const std::string& path) { opened.push_back(path); };
         setup.scheduleStartUpActions = false;
         setup.loaded = std::move(loaded);
         program = std::make_unique<gui::OrvelProgram>(std::move(setup));

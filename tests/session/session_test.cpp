@@ -152,7 +152,7 @@ TEST(Session, TheExitWritesTheReportsAndAFailedReportNeverStopsTheSave) {
         {
             Session session(SessionKind::Desktop, s.Get(), f.paths);
             session.StartUp();
-            session.SetReportOpener([&](const std::string& p) { opened.push_back(p); });
+            session.SetFileOpener([&](const std::string& p) { opened.push_back(p); });
             test::RecordingViews views;
             OneRunBounce bounce;
             session.StartCycle(views.Views(), bounce);

@@ -23,11 +23,16 @@ class QtDesktopServices : public DesktopServices {
     void SetEmailClientStarter(std::function<void()> start) {
         startEmailClient_ = std::move(start);
     }
-    // The Bouncing Center reloads itself when it is turned to.
-    void LoadBouncers() override {}
+    // After "Clear MQE" while the Bouncing Center is shown: its list refilled
+    // by the loader set below (the page reloads itself when turned to).
+    void LoadBouncers() override {
+        if (loadBouncers_) loadBouncers_();
+    }
+    void SetBouncersLoader(std::function<void()> load) { loadBouncers_ = std::move(load); }
 
   private:
     std::function<void()> startEmailClient_;
+    std::function<void()> loadBouncers_;
 };
 
 }  // namespace orvel::gui

@@ -28,6 +28,7 @@
 #include "app/main_window/help.hpp"
 #include "app/main_window/page_factory.hpp"
 #include "app/pages/account_page.hpp"
+#include "app/pages/bouncing_center_page.hpp"
 #include "app/pages/message_center_page.hpp"
 #include "app/pages/options_page.hpp"
 #include "app/pages/template_pages.hpp"
@@ -90,6 +91,7 @@ TFrmMain::TFrmMain(Session* session, bool trayAvailable, QWidget* parent)
     BuildLeftPanel();
     BuildStatusBar();
     BindEmailClients();
+    BindBouncingCenter();
     // The start turns to "Account Data" as any turn does: its header, and
     // the bars of that page only.
     ApplyPageChange(navigation_->TurnToPage(Page::AccountData));
@@ -706,6 +708,40 @@ void TFrmMain::RunPageFollowUp(const PageChange& change) {
         GateAllows(Command::ReloadAddressBooks))
         session_->LoadAddressBooks();
     if (change.followUp == PageFollowUp::CopyHeavyTemplateName) CopyHeavyTemplateName();
+    if (change.followUp == PageFollowUp::ReloadBouncingCenter)
+        if (auto* page = pages_->findChild<BouncingCenterPage*>()) page->Reload();
+}
+
+void TFrmMain::BindBouncingCenter() {
+    auto* page = pages_->findChild<BouncingCenterPage*>();
+    if (!page) return;
+    // "Clear MQE" while the page is shown refills it.
+    services_.SetBouncersLoader([page] { page->Reload(); });
+    struct Button {
+        const char* caption;
+        Command command;
+        void (BouncingCenterPage::*run)();
+    };
+    static const Button buttons[] = {
+        {"Rescue", Command::SendBounces, &BouncingCenterPage::Rescue},
+        {"Bounce", Command::SendBounces, &BouncingCenterPage::Bounce},
+        {"Quarantine", Command::OpenMessageCopy, &BouncingCenterPage::OpenQuarantine},
+        {"Report", Command::OpenMessageCopy, &BouncingCenterPage::Report},
+    };
+    for (QAction* action : toolBar3_->actions()) {
+        const QString caption = action->text();
+        if (caption == QStringLiteral("Clear MQE")) {
+            connect(action, &QAction::triggered, this, [this] {
+                RunCycleCommand(Command::ClearMqe, [this] { cycle_->tlbtnClearMQEClick(); });
+            });
+            continue;
+        }
+        for (const Button& b : buttons)
+            if (caption == QLatin1String(b.caption))
+                connect(action, &QAction::triggered, page, [this, page, b] {
+                    if (GateAllows(b.command)) (page->*b.run)();
+                });
+    }
 }
 
 void TFrmMain::CopyHeavyTemplateName() {

@@ -184,6 +184,8 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     // The e-mail client menus, the add-client dialog, and the client the
     // desktop services start.
     void BindEmailClients();
+    // ToolBar3 onto the "Bouncing Center" page, each button through the gate.
+    void BindBouncingCenter();
     void ShowPage(Page page);
     void SetGlyph(int panel, int image);
     void ToggleTimerPause();

@@ -42,7 +42,7 @@ OrvelProgram::OrvelProgram(ProgramSetup setup)
 
     if (setup.loaded) setup.loaded(session_);
     // While the desktop session ends nobody reads a report: it is only written.
-    session_.SetReportOpener([this](const std::string& path) {
+    session_.SetFileOpener([this](const std::string& path) {
         if (!bounce_.silenced()) openFile_(path);
     });
     ownedWindow_ = std::make_unique<TFrmMain>(
@@ -56,6 +56,8 @@ OrvelProgram::OrvelProgram(ProgramSetup setup)
     bounce_.Bind(std::make_unique<BounceQueue>(session_.options(), SmtpSettings{},
                                                std::move(sources), cycle.deliveryForBouncing(),
                                                prompt_, pump_));
+    session_.SetBouncerQueue(
+        [this](std::optional<Bouncer> b) { return bounce_.Add(std::move(b)); });
     window_->BindCycle(cycle);
     deliveryWindow_ = new TFrmWait(cycle, window_);
 

@@ -55,6 +55,8 @@ class ProgramBounce : public BouncePort {
     void CloseConnection() override {
         if (queue_) queue_->CloseConnection();
     }
+    // A bouncer of the Bouncing Center, for the next sending run.
+    bool Add(std::optional<Bouncer> bouncer) { return queue_ && queue_->Add(std::move(bouncer)); }
     StringList TakeReportRows() override {
         return queue_ ? queue_->TakeReportRows() : StringList{};
     }

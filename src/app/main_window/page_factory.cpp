@@ -6,6 +6,7 @@
 #include "app/bridge/qt_desktop_services.hpp"
 #include "app/pages/account_page.hpp"
 #include "app/pages/address_books_page.hpp"
+#include "app/pages/bouncing_center_page.hpp"
 #include "app/pages/list_center_page.hpp"
 #include "app/pages/message_center_page.hpp"
 #include "app/pages/options_page.hpp"
@@ -39,13 +40,17 @@ std::unique_ptr<QWidget> MakeListPage(Page page, Session& session) {
     return nullptr;
 }
 
-// The pages of the bounce templates.
+// The pages of the bounce templates and the Bouncing Center.
 std::unique_ptr<QWidget> MakeTemplatePage(Page page, Session& session) {
     if (page == Page::BouncingTemplates)
         return std::make_unique<BouncingTemplatesPage>(session.templateBook(),
                                                        session.services().prompt);
     if (page == Page::Zarovovezu)
         return std::make_unique<ZarovovezuPage>(session.templateBook(), session.options());
+    if (page == Page::BouncingCenter)
+        return std::make_unique<BouncingCenterPage>(
+            session.bouncingCenter(), session.paths().quarantineFolder, session.services().prompt,
+            [&session](const std::string& path) { session.OpenFile(path); });
     return nullptr;
 }
 
