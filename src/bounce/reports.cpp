@@ -78,18 +78,25 @@ std::string FolderLink(const std::string& folder) {
     return "<A HREF=\"" + f + "\">" + f + "</A>.";
 }
 
+// Where the excerpts are, with a link to the folder, before the table of
+// the deletion report and of the Log-Book.
+void AppendQuarantineIntro(const std::string& whichAre, const std::string& folder,
+                           StringList& out) {
+    out.push_back("<HR><FONT SIZE=2>" + whichAre + " stored in your Quarantine Folder...");
+    out.push_back(FolderLink(folder));
+    out.push_back(
+        " Click on the links below to open the required email (at your own risk!) if you feel "
+        "you need to...");
+    out.push_back(std::string(kEncouraged) + "deletion summaries.<HR>");
+}
+
 void AppendClosing(ReportKind kind, const StringList& rows, const std::string& folder,
                    const std::string& subject, StringList& out) {
     const std::string stamp = "<BR><FONT SIZE=1>[" + HtmlEscape(subject) + "]";
     auto appendRows = [&] { out.insert(out.end(), rows.begin(), rows.end()); };
     switch (kind) {
         case ReportKind::Deletion:
-            out.push_back("<HR><FONT SIZE=2>Messages are stored in your Quarantine Folder...");
-            out.push_back(FolderLink(folder));
-            out.push_back(
-                " Click on the links below to open the required email (at your own risk!) if you "
-                "feel you need to...");
-            out.push_back(std::string(kEncouraged) + "deletion summaries.<HR>");
+            AppendQuarantineIntro("Messages are", folder, out);
             out.push_back("<TABLE><TR bgcolor=\"#FF0000\">" +
                           HeaderCells({"Account", "Subject", "Spam %", "From"}) +
                           "</TR><FONT color=\"black\">");
@@ -116,14 +123,7 @@ void AppendClosing(ReportKind kind, const StringList& rows, const std::string& f
             out.push_back(stamp + "</BODY></HTML>");
             return;
         case ReportKind::LogBook:
-            out.push_back(
-                "<HR><FONT SIZE=2>The underlined messages are stored in your Quarantine "
-                "Folder...");
-            out.push_back(FolderLink(folder));
-            out.push_back(
-                " Click on the links below to open the required email (at your own risk!) if you "
-                "feel you need to...");
-            out.push_back(std::string(kEncouraged) + "deletion summaries.<HR>");
+            AppendQuarantineIntro("The underlined messages are", folder, out);
             out.push_back("<TABLE><TR bgcolor=\"#FF0000\">" +
                           HeaderCells({"Account", "Subject", "From"}) + "</TR>");
             appendRows();

@@ -5,53 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "bounce/bounce_queue.hpp"
+#include "bounce/smtp_inbox.hpp"
 #include "platform/scripted_prompt.hpp"
 
 namespace orvel {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::map<std::string, std::string> ServerEnv() {
-    std::map<std::string, std::string> env;
-    const char* path = std::getenv("ORVEL_SMTP_ENV");
-    if (!path) return env;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos) env[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return env;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Every message the servers took for `rcpt`, in arrival order.
-std::vector<std::string> Received(const std::string& inbox, const std::string& rcpt) {
-    std::vector<std::pair<int, std::string>> found;
-    for (const auto& e : fs::directory_iterator(inbox)) {
-        if (e.path().extension() != ".eml") continue;
-        std::string text = ReadFile(e.path());
-        if (text.find("RCPT TO:<" + rcpt + ">\n") != std::string::npos)
-            found.emplace_back(std::stoi(e.path().stem().string()), std::move(text));
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> out;
-    for (auto& f : found) out.push_back(std::move(f.second));
-    return out;
-}
 
 class FixedTemplates : public TemplatesPort {
   public:
@@ -67,7 +28,7 @@ class FixedTemplates : public TemplatesPort {
 class BounceSmtpTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        env = ServerEnv();
+        env = test::SmtpServerEnv();
         if (env.empty()) GTEST_SKIP() << "no SMTP servers (run through ctest)";
         // A unique domain per test keeps the shared inbox apart.
         tag = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -163,7 +124,7 @@ TEST_F(BounceSmtpTest, DispatchedBouncerArrivesExactly) {
     EXPECT_EQ(q.lastSentCount(), 2);
     EXPECT_TRUE(q.queue().empty());
 
-    const auto toSpammer = Received(env["INBOX"], Addr("spammer"));
+    const auto toSpammer = test::ReceivedFor(env["INBOX"], Addr("spammer"));
     ASSERT_EQ(toSpammer.size(), 1u);
     const std::string sender = "Mail Delivery Subsystem on " + env["PLAIN"];
     EXPECT_EQ(toSpammer[0],
@@ -191,12 +152,12 @@ TEST_F(BounceSmtpTest, DispatchedBouncerArrivesExactly) {
                   "\r\n"
                   "We complain about " +
                   Addr("me") + ".\r\n");
-    EXPECT_TRUE(Received(env["INBOX"], Addr("third")).empty());
-    EXPECT_TRUE(Received(env["INBOX"], Addr("victim")).empty());
-    EXPECT_TRUE(Received(env["INBOX"], Addr("injected")).empty());
+    EXPECT_TRUE(test::ReceivedFor(env["INBOX"], Addr("third")).empty());
+    EXPECT_TRUE(test::ReceivedFor(env["INBOX"], Addr("victim")).empty());
+    EXPECT_TRUE(test::ReceivedFor(env["INBOX"], Addr("injected")).empty());
 
     // Marked for deletion only, bounced with the Rejection template; dots kept.
-    const auto toDeleted = Received(env["INBOX"], Addr("deleted"));
+    const auto toDeleted = test::ReceivedFor(env["INBOX"], Addr("deleted"));
     ASSERT_EQ(toDeleted.size(), 1u);
     const std::string body = toDeleted[0].substr(toDeleted[0].find("\r\n\r\n") + 4);
     EXPECT_EQ(body,
@@ -213,7 +174,7 @@ TEST_F(BounceSmtpTest, LoginAfterStartTlsWithTheCertificateChecked) {
     auto q = MakeQueue(nullPump);
     AddBouncers(q, 1);
     ASSERT_TRUE(q.SendQueue()) << q.lastError();
-    const auto got = Received(env["INBOX"], Addr("s0"));
+    const auto got = test::ReceivedFor(env["INBOX"], Addr("s0"));
     ASSERT_EQ(got.size(), 1u);
     EXPECT_NE(got[0].find("AUTH:" + env["USER"] + "\nTLS:yes\n"), std::string::npos);
 
@@ -223,7 +184,7 @@ TEST_F(BounceSmtpTest, LoginAfterStartTlsWithTheCertificateChecked) {
     AddBouncers(untrusted, 1);
     EXPECT_FALSE(untrusted.SendQueue());
     EXPECT_EQ(untrusted.queue().size(), 1u);
-    EXPECT_EQ(Received(env["INBOX"], Addr("s0")).size(), 1u);
+    EXPECT_EQ(test::ReceivedFor(env["INBOX"], Addr("s0")).size(), 1u);
 }
 
 TEST_F(BounceSmtpTest, RefusedRecipientFailsOnlyItsBouncer) {
@@ -236,8 +197,8 @@ TEST_F(BounceSmtpTest, RefusedRecipientFailsOnlyItsBouncer) {
     EXPECT_EQ(q.lastSentCount(), 2);
     EXPECT_EQ(window.progressLabel(), " Replies sent: 2");
     EXPECT_TRUE(q.queue().empty());
-    EXPECT_EQ(Received(env["INBOX"], Addr("first")).size(), 1u);
-    EXPECT_EQ(Received(env["INBOX"], Addr("last")).size(), 1u);
+    EXPECT_EQ(test::ReceivedFor(env["INBOX"], Addr("first")).size(), 1u);
+    EXPECT_EQ(test::ReceivedFor(env["INBOX"], Addr("last")).size(), 1u);
 }
 
 TEST_F(BounceSmtpTest, SkipOneSkipsOnlyTheBouncerInHand) {
@@ -254,8 +215,8 @@ TEST_F(BounceSmtpTest, SkipOneSkipsOnlyTheBouncerInHand) {
     EXPECT_EQ(Statuses(), (StringList{"Bouncer sent off", kSkippedText, "Bouncer sent off",
                                       "Bouncer sent off"}));
     EXPECT_EQ(q.lastSentCount(), 3);
-    EXPECT_TRUE(Received(env["INBOX"], Addr("s2")).empty());
-    EXPECT_EQ(Received(env["INBOX"], Addr("s0")).size(), 1u);
+    EXPECT_TRUE(test::ReceivedFor(env["INBOX"], Addr("s2")).empty());
+    EXPECT_EQ(test::ReceivedFor(env["INBOX"], Addr("s0")).size(), 1u);
     EXPECT_TRUE(window.skipOneEnabled());
 }
 
@@ -286,7 +247,7 @@ TEST_F(BounceSmtpTest, CancelAllAsksAndNoKeepsTheQueue) {
             // Kept: the next run sends them.
             EXPECT_TRUE(q.SendQueue());
             EXPECT_EQ(q.lastSentCount(), 3);
-            EXPECT_EQ(Received(env["INBOX"], Addr("s0")).size(), 1u);
+            EXPECT_EQ(test::ReceivedFor(env["INBOX"], Addr("s0")).size(), 1u);
         }
     }
 }
@@ -322,14 +283,14 @@ TEST_F(BounceSmtpTest, LoginIsNeverSentInTheClearToAnotherMachine) {
     EXPECT_FALSE(q.SendQueue());
     EXPECT_EQ(q.queue().size(), 1u);
     EXPECT_NE(q.lastError().find("not sent in the clear"), std::string::npos) << q.lastError();
-    EXPECT_TRUE(Received(env["INBOX"], Addr("s0")).empty());
+    EXPECT_TRUE(test::ReceivedFor(env["INBOX"], Addr("s0")).empty());
 
     // Allowed on purpose (the stored option), it goes.
     options.bouncing.smtp_allow_plain_login = true;
     auto allowed = MakeQueue(nullPump);
     AddBouncers(allowed, 1);
     EXPECT_TRUE(allowed.SendQueue()) << allowed.lastError();
-    EXPECT_EQ(Received(env["INBOX"], Addr("s0")).size(), 1u);
+    EXPECT_EQ(test::ReceivedFor(env["INBOX"], Addr("s0")).size(), 1u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "app/pages/bouncing_center_page.hpp"
 #include "app/pages/message_center_page.hpp"
 #include "bounce/bouncer.hpp"
+#include "bounce/smtp_inbox.hpp"
 #include "cycle/check_cycle.hpp"
 #include "cycle/live_support.hpp"
 #include "gui_test_main.hpp"
@@ -27,32 +28,6 @@ namespace orvel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> SmtpEnv() {
-    std::map<std::string, std::string> env;
-    const char* path = std::getenv("ORVEL_SMTP_ENV");
-    if (!path) return env;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        if (const auto eq = line.find('='); eq != std::string::npos)
-            env[line.substr(0, eq)] = line.substr(eq + 1);
-    return env;
-}
-
-// What the SMTP server took for `rcpt`, in arrival order.
-StringList Received(const std::string& inbox, const std::string& rcpt) {
-    std::vector<std::pair<int, std::string>> found;
-    for (const auto& e : fs::directory_iterator(inbox)) {
-        if (e.path().extension() != ".eml") continue;
-        std::string text = test::ReadFile(e.path().string());
-        if (text.find("RCPT TO:<" + rcpt + ">\n") != std::string::npos)
-            found.emplace_back(std::stoi(e.path().stem().string()), std::move(text));
-    }
-    std::sort(found.begin(), found.end());
-    StringList out;
-    for (auto& f : found) out.push_back(std::move(f.second));
-    return out;
-}
 
 QAction* BarButton(test::ProgramRig& rig, const char* bar, const char* caption) {
     for (QAction* a : rig.window().findChild<QToolBar*>(QLatin1String(bar))->actions())
@@ -68,7 +43,7 @@ class BouncingDovecotTest : public QObject {
     void deletedSpamIsBouncedListedAndReported() {
         const test::DovecotServer* server = test::LiveServer();
         QVERIFY(server);
-        std::map<std::string, std::string> smtp = SmtpEnv();
+        std::map<std::string, std::string> smtp = test::SmtpServerEnv();
         QVERIFY2(!smtp.empty(), "no SMTP servers (run through ctest)");
         const std::string user = test::UniqueUserName("bcenter");
         QVERIFY(server->AddUser(user, "pw", 1, test::kHam));
@@ -113,7 +88,7 @@ class BouncingDovecotTest : public QObject {
         QVERIFY(test::ServerUidls(*server, user).empty());
 
         // The bouncer as it went out: no "From:", the null sender, top priority.
-        const StringList got = Received(smtp["INBOX"], *sender);
+        const std::vector<std::string> got = test::ReceivedFor(smtp["INBOX"], *sender);
         QCOMPARE(got.size(), std::size_t{1});
         const std::string& bytes = got[0];
         QVERIFY2(bytes.starts_with("MAIL FROM:<>\nRCPT TO:<" + *sender + ">\nAUTH:\nTLS:no\n\n"),

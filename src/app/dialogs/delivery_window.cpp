@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
-#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -16,10 +15,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <map>
 
 #include "app/bridge/display_text.hpp"
 #include "app/bridge/list_table_model.hpp"
+#include "app/bridge/row_icons.hpp"
 #include "cycle/check_cycle.hpp"
 #include "cycle/images.hpp"
 #include "qtsupport/plain_text.hpp"
@@ -75,27 +74,6 @@ QIcon QueueIcon(int image) {
     }
 }
 
-// The queue's table model with the row's image index shown as its icon.
-class QueueIcons : public QIdentityProxyModel {
-  public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DecorationRole || index.column() != 0)
-            return QIdentityProxyModel::data(index, role);
-        const QVariant image = QIdentityProxyModel::data(index, ListTableModel::kImageIndexRole);
-        if (!image.isValid()) return {};
-        const int i = image.toInt();
-        auto known = icons_.find(i);
-        if (known == icons_.end()) known = icons_.emplace(i, QueueIcon(i)).first;
-        if (known->second.isNull()) return {};
-        return known->second;
-    }
-
-  private:
-    mutable std::map<int, QIcon> icons_;
-};
-
 }  // namespace
 
 TFrmWait::TFrmWait(CheckCycle& cycle, QWidget* parent) : QDialog(parent), cycle_(cycle) {
@@ -123,7 +101,7 @@ TFrmWait::TFrmWait(CheckCycle& cycle, QWidget* parent) : QDialog(parent), cycle_
                                      {QStringLiteral("Account"), QStringLiteral("Full Address"),
                                       QStringLiteral("Message Processing")},
                                      this);
-    auto* icons = new QueueIcons(this);
+    auto* icons = new RowIcons(QueueIcon, this);
     icons->setSourceModel(queueModel_);
 
     auto* tabs = new QTabWidget(this);

@@ -1,7 +1,6 @@
 #include "app/pages/bouncing_center_page.hpp"
 
 #include <QHeaderView>
-#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QPainter>
 #include <QTreeView>
@@ -11,6 +10,7 @@
 #include "app/bridge/display_text.hpp"
 #include "app/bridge/list_table_model.hpp"
 #include "app/bridge/qt_desktop_services.hpp"
+#include "app/bridge/row_icons.hpp"
 #include "platform/prompt.hpp"
 
 namespace orvel::gui {
@@ -50,22 +50,6 @@ QIcon RowIcon(int image) {
     }
     return QIcon(pixmap);
 }
-
-// The table model with each row's image index shown as its icon.
-class RowIcons : public QIdentityProxyModel {
-  public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DecorationRole || index.column() != 0)
-            return QIdentityProxyModel::data(index, role);
-        const QVariant image = QIdentityProxyModel::data(index, ListTableModel::kImageIndexRole);
-        if (!image.isValid()) return {};
-        const QIcon icon = RowIcon(image.toInt());
-        if (icon.isNull()) return {};
-        return icon;
-    }
-};
 
 }  // namespace
 
@@ -116,7 +100,7 @@ void BouncingCenterPage::BindModel() {
     QStringList headers;
     for (const std::string& caption : shownCaptions_) headers << DisplayText(caption);
     auto model = std::make_unique<ListTableModel>(center_.list(), headers);
-    auto icons = std::make_unique<RowIcons>();
+    auto icons = std::make_unique<RowIcons>(RowIcon);
     icons->setSourceModel(model.get());
     list_->setModel(icons.get());
     icons_ = std::move(icons);
