@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
             // Another orvel of this user came forward: this one shows nothing.
             if (guard->RaiseRunningInstance()) return nullptr;
             guard->Listen();
+            if (orvel::gui::OfferSetupWizardAtFirstStart()) return nullptr;
             orvel::gui::SplashWindow splash;
             splash.show();
             QCoreApplication::processEvents();

@@ -39,7 +39,7 @@ config::Account MakeAccount(int number, std::string address, std::string server,
     a.post_office = std::move(server);
     a.user = std::move(user);
     a.security = std::move(security);
-    a.email_called = "0";
+    a.email_called = std::string(1, '0');  // "don't call the client"
     return a;
 }
 
