@@ -19,7 +19,8 @@ set -euo pipefail
 # account is a mailbox of corpus mail on a private Dovecot that orvel checks
 # one second after its start), with "delivery" (the delivery window stays
 # open when the check ends) or "ask" ("Please ask me when you don't know"),
-# or "books" (a vCard folder and a Thunderbird profile, both books ticked)
+# or "books" (a vCard folder and a Thunderbird profile, both books ticked),
+# or "accounts" (a Thunderbird profile with POP3 accounts for the wizard to find)
 # | the mailbox's first corpus message (2500 is the first spam) | places on
 # the screen clicked before the shot ("X:Y", blank-separated; the main window
 # stands at the same place in every shot)
@@ -35,7 +36,9 @@ SHOTS=(
     "orvel-bouncing-templates|orvel,--page,Bouncing Templates||"
     "orvel-zarovovezu|orvel,--page,Zarovovezu||"
     "OrvelUp|OrvelUp||"
-    "OrvelWiz|OrvelWiz||"
+    "OrvelWiz|OrvelWiz|accounts|"
+    "OrvelWiz-key-account|OrvelWiz|accounts||457:254 828:557"
+    "OrvelWiz-alphabets|OrvelWiz|accounts||828:557 828:557 828:557"
 )
 # The size of the mailbox of the "mail" shots.
 MAIL_COUNT=30
@@ -171,6 +174,7 @@ EOF
         prepare_address_books "$home"
         echo '"Address books"="11"' >>"$home/shots.reg"
     fi
+    [[ "+$setup+" == *+accounts+* ]] && prepare_mail_client_accounts "$home"
     if [[ "$setup" == mail* ]]; then
         echo '"Start immediately"=dword:00000001' >>"$home/shots.reg"
         local hide=1
@@ -220,6 +224,38 @@ INSERT INTO properties VALUES ('c1', 'DisplayName', 'Mailing List Friend');
 INSERT INTO properties VALUES ('c1', 'PrimaryEmail', 'friend@lists.example.net');
 INSERT INTO properties VALUES ('c2', 'DisplayName', 'Ann Example');
 INSERT INTO properties VALUES ('c2', 'PrimaryEmail', 'ann@example.org');
+EOF
+}
+
+# The accounts of the wizard's shots: a Thunderbird profile with two POP3
+# accounts (one over SSL, one on its own port) and an IMAP one it leaves out.
+prepare_mail_client_accounts() {
+    local home="$1"
+    mkdir -p "$home/.thunderbird/mail.default"
+    printf '[Profile0]\nName=default\nIsRelative=1\nPath=mail.default\nDefault=1\n' \
+        >"$home/.thunderbird/profiles.ini"
+    cat >"$home/.thunderbird/mail.default/prefs.js" <<'EOF'
+user_pref("mail.accountmanager.accounts", "account1,account2,account3");
+user_pref("mail.account.account1.identities", "id1");
+user_pref("mail.account.account1.server", "server1");
+user_pref("mail.account.account2.identities", "id2");
+user_pref("mail.account.account2.server", "server2");
+user_pref("mail.account.account3.identities", "id3");
+user_pref("mail.account.account3.server", "server3");
+user_pref("mail.identity.id1.useremail", "ann@example.org");
+user_pref("mail.identity.id2.useremail", "ann.work@example.com");
+user_pref("mail.identity.id3.useremail", "ann@imap.example.net");
+user_pref("mail.server.server1.hostname", "pop.example.org");
+user_pref("mail.server.server1.port", 995);
+user_pref("mail.server.server1.socketType", 3);
+user_pref("mail.server.server1.type", "pop3");
+user_pref("mail.server.server1.userName", "ann");
+user_pref("mail.server.server2.hostname", "mail.example.com");
+user_pref("mail.server.server2.port", 1110);
+user_pref("mail.server.server2.type", "pop3");
+user_pref("mail.server.server2.userName", "ann.work");
+user_pref("mail.server.server3.hostname", "imap.example.net");
+user_pref("mail.server.server3.type", "imap");
 EOF
 }
 
