@@ -148,7 +148,9 @@ bool WizardModel::Save(store::SettingsStore& store, const std::string& programFo
     using store::Root;
     // The accounts: the key account in slot "#1", then each ticked row that
     // is not the key account again. A slot gets all its values, so nothing
-    // of an account that held it before stays with the new one.
+    // of an account that held it before stays with the new one. A key page
+    // left empty (a second run, to change the filters) keeps the account
+    // slot "#1" holds instead of blanking it.
     config::AccountBook book;
     config::Account first =
         MakeAccount(1, Value(key.address, kSampleAddress), Value(key.server, kSampleServer),
@@ -156,10 +158,11 @@ bool WizardModel::Save(store::SettingsStore& store, const std::string& programFo
     first.password = Value(key.password, kSamplePassword);
     first.emailer = key.emailer;
     first.included = true;
-    book.accounts.push_back(std::move(first));
+    const std::string keyAddress = first.full_address;
+    if (!first.Free()) book.accounts.push_back(std::move(first));
     int n = 1;
     for (const ImportedAccount& row : rows_) {
-        if (!row.ticked || row.address == book.accounts.front().full_address) continue;
+        if (!row.ticked || row.address == keyAddress) continue;
         if (++n > config::kAccountSlots) break;
         book.accounts.push_back(MakeAccount(n, row.address, row.server, row.user, row.security));
     }

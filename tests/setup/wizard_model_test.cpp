@@ -217,6 +217,21 @@ TEST(WizardModel, ASlotTakenOverKeepsNothingOfTheAccountBefore) {
     EXPECT_EQ(f.Slot(2, "Password Location"), "");
 }
 
+TEST(WizardModel, AKeyPageLeftEmptyKeepsTheAccountOfSlotOne) {
+    WizardFixture f;
+    const auto slot = f.Key((std::string(config::kAccountsKey) + "\\#1").c_str());
+    ASSERT_TRUE(f.store->WriteString(slot, "Full Address", "kept@example.org"));
+    ASSERT_TRUE(f.store->WriteString(slot, "Post Office", "pop.kept.example"));
+    WizardModel w({}, {});
+    w.key.address = kSampleAddress;  // the samples count as empty
+    w.key.server = kSampleServer;
+    w.topics[0] = false;
+    ASSERT_TRUE(w.Save(*f.store, f.folder));
+    EXPECT_EQ(f.Slot(1, "Full Address"), "kept@example.org");
+    EXPECT_EQ(f.Slot(1, "Post Office"), "pop.kept.example");
+    EXPECT_EQ(f.store->ReadBool(f.Key(config::kTopicsKey), config::kTopicItems[0]), false);
+}
+
 TEST(WizardModel, OverrideProtectEntriesGoToTheMergeFileOnlyWhenOrvelLacksThem) {
     WizardFixture f;
     ASSERT_TRUE(WriteListFile(f.folder + "Overtect.orvel", {"LINUX WEEKLY DIGEST", "@x.example"}));
