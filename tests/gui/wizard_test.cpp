@@ -251,6 +251,19 @@ class WizardTest : public QObject {
                 overtect.end());
     }
 
+    void an_import_that_failed_is_told_once_the_dialog_shows() {
+        ScriptedPrompt prompt;
+        WizardContext c;
+        c.imported.failed = true;
+        c.prompt = &prompt;
+        TWizardForm wizard(std::move(c));
+        wizard.show();
+        QTRY_COMPARE(prompt.Count("message"), size_t(1));
+        QCOMPARE(prompt.shown[0].text, std::string(orvel::setup::kImportFailedMessage));
+        prompt.answers = {Answer::No, Answer::No};
+        wizard.close();
+    }
+
     void orvels_set_up_wizard_item_starts_the_wizard() {
         orvel::test::ProgramRig orvel;
         int starts = 0;
