@@ -20,10 +20,16 @@ namespace {
 
 constexpr std::int64_t kMaxItemBytes = 512LL * 1024 * 1024;
 
-// Whether the program folder may be written by this user; why not otherwise.
+// Why the program folder cannot take a new file, or empty when it can. A
+// file is made and removed: that, not the mode bits, is what the
+// download needs.
 std::string FolderNotWritable(const std::string& folder) {
-    if (access(folder.c_str(), W_OK | X_OK) == 0) return {};
-    return std::strerror(errno);
+    std::string probe = folder + ".orvel-probe-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) return std::strerror(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return {};
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -48,7 +54,7 @@ std::string DefaultShortDate(std::time_t t) {
 
 std::string LocalFileDate(const std::string& path,
                           const std::function<std::string(std::time_t)>& shortDate) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "No such file";
     return shortDate ? shortDate(st.st_mtime) : DefaultShortDate(st.st_mtime);
 }
@@ -128,7 +134,9 @@ void UpdaterModel::UpdateSelection() {
     if (running_) return;
     abort_ = false;
     filesFetched_ = 0;
-    if (const std::string why = FolderNotWritable(ports_.programFolder); !why.empty()) {
+    const std::string why = ports_.folderProblem ? ports_.folderProblem(ports_.programFolder)
+                                                 : FolderNotWritable(ports_.programFolder);
+    if (!why.empty()) {
         const std::string text = "Orvel folder " + ports_.programFolder +
                                  " cannot be written by you (" + why +
                                  "), so its files are left as they are.";
@@ -234,7 +242,7 @@ std::string UpdaterModel::Download(const UpdaterRow& row, bool& aborted) {
 bool UpdaterModel::Install(const std::string& name, const std::string& temp) {
     const std::string path = ports_.programFolder + name;
     const std::string backup = path + kBackupSuffix;
-    struct stat old{};
+    struct stat old {};
     const bool hadFile = stat(path.c_str(), &old) == 0;
     const mode_t mode = hadFile ? (old.st_mode & 07777) : IsOwnExecutable(name) ? 0755 : 0644;
     chmod(temp.c_str(), mode);

@@ -51,6 +51,9 @@ struct UpdaterPorts {
     std::function<std::string(const std::string& path)> startProgram;
     // A file's modification time in the user's short date format.
     std::function<std::string(std::time_t)> shortDate;
+    // Why the program folder cannot be written, or empty; null: a file is
+    // made there and removed.
+    std::function<std::string(const std::string& folder)> folderProblem;
 };
 
 class UpdaterModel {

@@ -29,8 +29,7 @@ IniText::IniText(std::string_view text) {
         }
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos || sections_.empty()) continue;
-        sections_.back().values.emplace_back(Trim(line.substr(0, eq)),
-                                             Trim(line.substr(eq + 1)));
+        sections_.back().values.emplace_back(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
     }
 }
 
