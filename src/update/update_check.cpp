@@ -9,7 +9,8 @@ namespace orvel::update {
 
 std::string GetCurrentVersion(HttpGetter& http, const UpdateSettings& settings,
                               const std::string& programFolder) {
-    const FetchedVersionFile fetched = FetchVersionFile(http, settings, programFolder, kStartUpCopy);
+    const FetchedVersionFile fetched =
+        FetchVersionFile(http, settings, programFolder, kStartUpCopy);
     if (!fetched.Ok()) return {};
     return std::to_string(ReleaseNumber(fetched.text));
 }
@@ -25,7 +26,8 @@ bool OfferNewerRelease(HttpGetter& http, const UpdateSettings& settings,
 StringList GetInfoFromServer(HttpGetter& http, const UpdateSettings& settings,
                              const std::string& programFolder, Prompt& prompt) {
     StringList lines;
-    const FetchedVersionFile fetched = FetchVersionFile(http, settings, programFolder, kListingCopy);
+    const FetchedVersionFile fetched =
+        FetchVersionFile(http, settings, programFolder, kListingCopy);
     if (!fetched.Ok()) {
         prompt.Message(fetched.failure == FetchFailure::Signature ? fetched.detail
                                                                   : kConnectionFailed);
@@ -35,8 +37,8 @@ StringList GetInfoFromServer(HttpGetter& http, const UpdateSettings& settings,
                     " are the following updates:");
     const IniText ini(fetched.text);
     lines.push_back("Full Install version " +
-                    DottedVersion(ini.ReadString("CurrentVersion", "version", "0")) + " dated :" +
-                    SlashedDate(ini.ReadInteger("CurrentVersion", "time")));
+                    DottedVersion(ini.ReadString("CurrentVersion", "version", "0")) +
+                    " dated :" + SlashedDate(ini.ReadInteger("CurrentVersion", "time")));
     const std::optional<VersionInfo> info = ReadVersionInfo(fetched.text);
     if (!info) {
         prompt.Message(kConnectionFailed);

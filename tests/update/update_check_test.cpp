@@ -1,11 +1,12 @@
 // orvel's update check: the start-up offer and the listing of the
 // web-updates page against a scripted server.
+#include "update/update_check.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fake_http.hpp"
 #include "platform/scripted_prompt.hpp"
 #include "support/temp_env.hpp"
-#include "update/update_check.hpp"
 
 namespace orvel::update {
 namespace {
