@@ -34,8 +34,8 @@ class UpdaterWindow : public TUpdaterForm {
                 return StartProgram(LaunchCommand{path, {}});
             };
             ports.shortDate = [](std::time_t t) {
-                return QLocale().toString(QDateTime::fromSecsSinceEpoch(t).date(),
-                                          QLocale::ShortFormat)
+                return QLocale()
+                    .toString(QDateTime::fromSecsSinceEpoch(t).date(), QLocale::ShortFormat)
                     .toStdString();
             };
             return ports;
