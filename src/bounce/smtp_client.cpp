@@ -59,14 +59,7 @@ std::optional<HostPort> SmtpEndpoint(const std::string& server) {
 
 }  // namespace
 
-struct SmtpClient::Handles {
-    CURLM* multi = nullptr;
-    CURL* easy = nullptr;
-    ~Handles() {
-        if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
-    }
-};
+struct SmtpClient::Handles : CurlHandles {};
 
 SmtpClient::SmtpClient(SmtpSettings settings, EventPump& pump)
     : settings_(std::move(settings)), pump_(pump) {}
@@ -86,9 +79,7 @@ SmtpResult SmtpClient::Send(const StringList& recipients, const std::string& mes
 
     if (!handles_) {
         handles_ = std::make_unique<Handles>();
-        handles_->multi = curl_multi_init();
-        handles_->easy = curl_easy_init();
-        if (!handles_->multi || !handles_->easy) {
+        if (!handles_->Ok()) {
             handles_.reset();
             return {SmtpOutcome::Unreachable, "The SMTP client could not start"};
         }

@@ -12,6 +12,22 @@
 
 namespace orvel {
 
+// A multi handle with its one easy handle, kept across transfers so the
+// connection can serve the next one. Either may be null when libcurl could
+// not make it: check Ok() before use.
+struct CurlHandles {
+    CURLM* multi = curl_multi_init();
+    CURL* easy = curl_easy_init();
+    CurlHandles() = default;
+    CurlHandles(const CurlHandles&) = delete;
+    CurlHandles& operator=(const CurlHandles&) = delete;
+    ~CurlHandles() {
+        if (easy) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
+    }
+    bool Ok() const { return multi && easy; }
+};
+
 struct CurlRun {
     CURLcode code = CURLE_OK;
     bool aborted = false;  // the abort check said so; `code` means nothing then

@@ -55,14 +55,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t n, void* user) {
 
 }  // namespace
 
-struct HttpClient::Handles {
-    CURLM* multi = curl_multi_init();
-    CURL* easy = curl_easy_init();
-    ~Handles() {
-        if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
-    }
-};
+struct HttpClient::Handles : CurlHandles {};
 
 HttpClient::HttpClient(HttpSettings settings, EventPump& pump)
     : settings_(std::move(settings)), pump_(pump) {}
@@ -71,7 +64,7 @@ HttpClient::~HttpClient() = default;
 
 HttpResult HttpClient::Get(const std::string& url, const HttpEvents& events) {
     if (!handles_) handles_ = std::make_unique<Handles>();
-    if (!handles_->multi || !handles_->easy) {
+    if (!handles_->Ok()) {
         handles_.reset();
         return {HttpOutcome::Unreachable, 0, "The HTTP client could not start"};
     }

@@ -15,6 +15,17 @@ bool IsHexDigest(std::string_view s) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
     return true;
 }
+// `text` with `mark` put before the characters at the 0-based positions
+// `first` and `second`, where the text has them.
+std::string MarkedBefore(std::string_view text, char mark, std::size_t first, std::size_t second) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == first || i == second) out += mark;
+        out += text[i];
+    }
+    return out;
+}
+
 }  // namespace
 
 IniText::IniText(std::string_view text) {
@@ -74,23 +85,9 @@ int ReleaseNumber(std::string_view text) {
     return IniText(text).ReadInteger(kCurrentVersion, "version");
 }
 
-std::string DottedVersion(std::string_view version) {
-    std::string out;
-    for (std::size_t i = 0; i < version.size(); ++i) {
-        if (i == 1 || i == 2) out += '.';
-        out += version[i];
-    }
-    return out;
-}
+std::string DottedVersion(std::string_view version) { return MarkedBefore(version, '.', 1, 2); }
 
-std::string SlashedDate(std::string_view date) {
-    std::string out;
-    for (std::size_t i = 0; i < date.size(); ++i) {
-        if (i == 4 || i == 6) out += '/';
-        out += date[i];
-    }
-    return out;
-}
+std::string SlashedDate(std::string_view date) { return MarkedBefore(date, '/', 4, 6); }
 
 std::string SlashedDate(int date) { return SlashedDate(std::to_string(date)); }
 

@@ -15,6 +15,7 @@
 #include "gui_test_main.hpp"
 #include "platform/scripted_prompt.hpp"
 #include "store/settings_store.hpp"
+#include "support/server_env.hpp"
 #include "update/release_signature.hpp"
 #include "update/test_keys.hpp"
 #include "update/update_settings.hpp"
@@ -23,17 +24,7 @@ using namespace orvel;
 
 namespace {
 
-std::map<std::string, std::string> ServerEnv() {
-    std::map<std::string, std::string> env;
-    const char* path = std::getenv("ORVEL_HTTPS_ENV");
-    if (!path) return env;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos) env[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return env;
-}
+std::map<std::string, std::string> ServerEnv() { return test::ServerEnv("ORVEL_HTTPS_ENV"); }
 
 QStringList Lines(QListWidget& list) {
     QStringList lines;

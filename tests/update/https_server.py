@@ -14,39 +14,19 @@ https.env: BASE (https://localhost:PORT/), WWW, CA_FILE, STALL (host:port).
 """
 import http.server
 import os
-import signal
-import socket
 import ssl
-import subprocess
 import sys
 import threading
 import time
 
-
-def make_certs(ssl_dir):
-    os.makedirs(ssl_dir, exist_ok=True)
-    if os.path.exists(os.path.join(ssl_dir, "server.crt")):
-        return
-    def run(*args):
-        subprocess.run(["openssl", *args], check=True, capture_output=True)
-    p = lambda n: os.path.join(ssl_dir, n)
-    run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "3650", "-subj",
-        "/CN=Orvel HTTPS Test CA", "-keyout", p("ca.key"), "-out", p("ca.crt"),
-        "-addext", "basicConstraints=critical,CA:TRUE",
-        "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-    run("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost",
-        "-keyout", p("server.key"), "-out", p("server.csr"))
-    with open(p("server.ext"), "w") as f:
-        f.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
-                "subjectAltName=DNS:localhost,IP:127.0.0.1\n")
-    run("x509", "-req", "-in", p("server.csr"), "-CA", p("ca.crt"), "-CAkey", p("ca.key"),
-        "-CAcreateserial", "-days", "3650", "-extfile", p("server.ext"), "-out", p("server.crt"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import server_fixture  # noqa: E402
 
 
 def serve(folder):
     www = os.path.join(folder, "www")
     os.makedirs(www, exist_ok=True)
-    make_certs(os.path.join(folder, "ssl"))
+    server_fixture.make_certs(os.path.join(folder, "ssl"), "Orvel HTTPS Test CA")
 
     class Handler(http.server.SimpleHTTPRequestHandler):
         def __init__(self, *a, **kw):
@@ -83,65 +63,16 @@ def serve(folder):
     server.socket = ctx.wrap_socket(server.socket, server_side=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
 
-    stall = socket.socket()
-    stall.bind(("127.0.0.1", 0))
-    stall.listen(16)
-    held = []
-    def stall_loop():
-        while True:
-            conn, _ = stall.accept()
-            held.append(conn)  # kept open, never answered
-    threading.Thread(target=stall_loop, daemon=True).start()
-
     env = {
         "BASE": "https://localhost:%d/" % server.server_address[1],
         "WWW": www,
         "CA_FILE": os.path.join(folder, "ssl", "ca.crt"),
-        "STALL": "127.0.0.1:%d" % stall.getsockname()[1],
+        "STALL": server_fixture.silent_port(),
     }
-    tmp = os.path.join(folder, "https.env.tmp")
-    with open(tmp, "w") as f:
-        for k, v in env.items():
-            f.write("%s=%s\n" % (k, v))
-    os.rename(tmp, os.path.join(folder, "https.env"))
-
-    stop = threading.Event()
-    signal.signal(signal.SIGTERM, lambda *a: stop.set())
-    while not stop.wait(1):
-        pass
+    server_fixture.write_env(folder, "https", env)
+    server_fixture.wait_for_sigterm()
     server.shutdown()
 
 
-def main():
-    cmd, folder = sys.argv[1], os.path.abspath(sys.argv[2])
-    pid_file = os.path.join(folder, "https.pid")
-    if cmd == "serve":
-        serve(folder)
-    elif cmd == "start":
-        os.makedirs(folder, exist_ok=True)
-        if os.path.exists(os.path.join(folder, "https.env")):
-            os.remove(os.path.join(folder, "https.env"))
-        log = open(os.path.join(folder, "https.log"), "w")
-        p = subprocess.Popen([sys.executable, os.path.abspath(__file__), "serve", folder],
-                             stdout=log, stderr=log, start_new_session=True)
-        with open(pid_file, "w") as f:
-            f.write(str(p.pid))
-        for _ in range(300):
-            if os.path.exists(os.path.join(folder, "https.env")):
-                return 0
-            if p.poll() is not None:
-                break
-            time.sleep(0.1)
-        sys.stderr.write(open(os.path.join(folder, "https.log")).read())
-        return 1
-    elif cmd == "stop":
-        try:
-            pid = int(open(pid_file).read())
-            os.kill(pid, signal.SIGTERM)
-        except (OSError, ValueError):
-            pass
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(server_fixture.main("https", __file__, serve))

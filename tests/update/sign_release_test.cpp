@@ -23,9 +23,10 @@ TEST(SignRelease, SignsWhatTheFilesMatch) {
     std::filesystem::create_directories(dir + "files");
     test::WriteFile(dir + "files/spammers.orvel", "list");
     test::WriteFile(dir + "key.pem", test::kTestPrivateKey);
-    const std::string ini = "[CurrentVersion]\nversion=150\nSections=Spammers\n[Spammers]\n"
-                            "Name=spammers.orvel\nSHA256=" +
-                            Sha256Hex("list") + "\n";
+    const std::string ini =
+        "[CurrentVersion]\nversion=150\nSections=Spammers\n[Spammers]\n"
+        "Name=spammers.orvel\nSHA256=" +
+        Sha256Hex("list") + "\n";
     test::WriteFile(dir + "orvelver.ini", ini);
 
     const auto signed_ = Sign("--files " + Quoted(dir + "files") + " " +

@@ -11,6 +11,8 @@
 #include <map>
 
 #include "platform/scripted_prompt.hpp"
+#include "release_items.hpp"
+#include "support/server_env.hpp"
 #include "support/temp_env.hpp"
 #include "test_keys.hpp"
 #include "update/http_client.hpp"
@@ -24,17 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> ServerEnv() {
-    std::map<std::string, std::string> env;
-    const char* path = std::getenv("ORVEL_HTTPS_ENV");
-    if (!path) return env;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos) env[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return env;
-}
+std::map<std::string, std::string> ServerEnv() { return test::ServerEnv("ORVEL_HTTPS_ENV"); }
 
 class UpdateHttpsTest : public ::testing::Test {
   protected:
@@ -50,21 +42,13 @@ class UpdateHttpsTest : public ::testing::Test {
         http.stallTimeoutMs = 1000;
     }
 
-    // A signed version file naming `items` (section, name, served bytes,
-    // digest in the file).
-    struct Item {
-        std::string section, name, bytes, digest;
-    };
+    // The signed version file of `items`, with their files where the name allows.
+    using Item = test::ReleaseItem;
     void Publish(const std::vector<Item>& items) {
-        std::string ini = "[CurrentVersion]\r\nversion=150\r\ntime=20030717\r\nSections=";
-        for (std::size_t i = 0; i < items.size(); ++i) ini += (i ? "|" : "") + items[i].section;
-        ini += "\r\n";
-        for (const Item& item : items) {
-            ini += "[" + item.section + "]\r\nName=" + item.name + "\r\ntime=20030801\r\nSHA256=" +
-                   (item.digest.empty() ? Sha256Hex(item.bytes) : item.digest) + "\r\n";
+        for (const Item& item : items)
             if (item.name.find('/') == std::string::npos)
                 test::WriteFile(site + "updates/files/" + item.name, item.bytes);
-        }
+        const std::string ini = test::VersionFileText(items);
         test::WriteFile(site + "orvelver.ini", ini);
         test::WriteFile(site + "orvelver.ini.sig", *SignRelease(ini, test::kTestPrivateKey));
     }

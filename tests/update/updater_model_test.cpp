@@ -10,6 +10,7 @@
 
 #include "fake_http.hpp"
 #include "platform/scripted_prompt.hpp"
+#include "release_items.hpp"
 #include "support/temp_env.hpp"
 
 namespace orvel::update {
@@ -17,12 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Item {
-    std::string section;
-    std::string name;
-    std::string bytes;        // what the server serves
-    std::string digest = {};  // given in the version file; empty: that of `bytes`
-};
+using Item = test::ReleaseItem;
 
 class UpdaterModelTest : public ::testing::Test {
   protected:
@@ -43,15 +39,8 @@ class UpdaterModelTest : public ::testing::Test {
     }
 
     void Serve(const std::vector<Item>& items) {
-        std::string ini = "[CurrentVersion]\r\nversion=150\r\ntime=20030717\r\nSections=";
-        for (std::size_t i = 0; i < items.size(); ++i) ini += (i ? "|" : "") + items[i].section;
-        ini += "\r\n";
-        for (const Item& item : items) {
-            ini += "[" + item.section + "]\r\nName=" + item.name + "\r\ntime=20030801\r\nSHA256=" +
-                   (item.digest.empty() ? Sha256Hex(item.bytes) : item.digest) + "\r\n";
-            http.ServeItem(settings, item.name, item.bytes);
-        }
-        http.ServeVersionFile(settings, ini);
+        for (const Item& item : items) http.ServeItem(settings, item.name, item.bytes);
+        http.ServeVersionFile(settings, test::VersionFileText(items));
     }
 
     std::string Local(const std::string& name) { return test::ReadFile(folder + name); }
