@@ -246,15 +246,26 @@ bool UpdaterModel::Install(const std::string& name, const std::string& temp) {
     const bool hadFile = stat(path.c_str(), &old) == 0;
     const mode_t mode = hadFile ? (old.st_mode & 07777) : IsOwnExecutable(name) ? 0755 : 0644;
     chmod(temp.c_str(), mode);
-    bool backedUp = false;
+    auto fail = [&](const std::string& why) {
+        unlink(temp.c_str());
+        Refuse(kDownloadFailed, std::string(kDownloadFailed) + "\r" + why);
+        return false;
+    };
+    // The backup is a second name of the old file, so the item keeps its
+    // name until the new file replaces it in one step. Where the folder
+    // has no second names the old file moves, and comes back on a failure.
+    bool movedAway = false;
     if (hadFile) {
-        if (rename(path.c_str(), backup.c_str()) != 0) {
-            unlink(temp.c_str());
-            Refuse(kDownloadFailed, std::string(kDownloadFailed) + "\rCould not back up " + name +
-                                        ": " + std::strerror(errno));
-            return false;
+        if (unlink(backup.c_str()) != 0 && errno != ENOENT)
+            return fail("Could not back up " + name + ": " + std::strerror(errno));
+        if (link(path.c_str(), backup.c_str()) != 0) {
+            const int error = errno;
+            const bool noLinks = error == EPERM || error == ENOTSUP || error == EOPNOTSUPP ||
+                                 error == EMLINK || error == EXDEV;
+            if (!noLinks || rename(path.c_str(), backup.c_str()) != 0)
+                return fail("Could not back up " + name + ": " + std::strerror(error));
+            movedAway = true;
         }
-        backedUp = true;
         SetStatus("Previous file saved to backup file " + name + kBackupSuffix);
         ports_.prompt.Message("Previous file saved to backup file \"" + name + kBackupSuffix +
                               "\" in Orvel folder...");
@@ -262,10 +273,8 @@ bool UpdaterModel::Install(const std::string& name, const std::string& temp) {
     if (rename(temp.c_str(), path.c_str()) != 0) {
         const std::string why = std::strerror(errno);
         // Never leave the program without one of its files.
-        if (backedUp) rename(backup.c_str(), path.c_str());
-        unlink(temp.c_str());
-        Refuse(kDownloadFailed, std::string(kDownloadFailed) + "\r" + why);
-        return false;
+        if (movedAway) rename(backup.c_str(), path.c_str());
+        return fail(why);
     }
     SyncParentFolder(path);
     return true;

@@ -5,9 +5,11 @@
 // An item is installed only when its name is a plain file name, the signed
 // version file gives its SHA-256 and the downloaded bytes match it. The
 // download goes to a fresh temporary file in the program folder, is synced
-// and checked, and only then does the old file move to its ".ovb" backup
-// and the new one take its name; should that last step fail, the old file
-// goes back under its own name. Abort ends the run.
+// and checked; only then does the old file get its ".ovb" backup (a second
+// name of it) and the new one replace it in one rename, so the item never
+// goes missing. Where the folder knows no second names the old file is
+// moved to the backup and put back should the rename fail. Abort ends the
+// run.
 #pragma once
 
 #include <cstdint>
