@@ -34,8 +34,7 @@ int CheckItems(const update::VersionInfo& info, const std::string& folder) {
         else if (item.sha256.empty())
             why = "has no SHA256 (it is " + update::Sha256Hex(bytes) + ")";
         else if (item.sha256 != update::Sha256Hex(bytes))
-            why = "has the SHA256 " + item.sha256 + " but its file has " +
-                  update::Sha256Hex(bytes);
+            why = "has the SHA256 " + item.sha256 + " but its file has " + update::Sha256Hex(bytes);
         if (why.empty()) continue;
         std::cerr << "orvel-check: item [" << item.section << "] \"" << item.name << "\" " << why
                   << "\n";
