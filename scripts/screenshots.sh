@@ -20,7 +20,9 @@ set -euo pipefail
 # one second after its start), with "delivery" (the delivery window stays
 # open when the check ends) or "ask" ("Please ask me when you don't know"),
 # or "books" (a vCard folder and a Thunderbird profile, both books ticked),
-# or "accounts" (a Thunderbird profile with POP3 accounts for the wizard to find)
+# or "accounts" (a Thunderbird profile with POP3 accounts for the wizard to find),
+# or "updates" (the update server is a private HTTPS server on loopback
+# offering a release signed by a key made for the shot)
 # | the mailbox's first corpus message (2500 is the first spam) | places on
 # the screen clicked before the shot ("X:Y", blank-separated; the main window
 # stands at the same place in every shot)
@@ -35,7 +37,7 @@ SHOTS=(
     "orvel-address-books|orvel,--page,Address Book(s)|books|"
     "orvel-bouncing-templates|orvel,--page,Bouncing Templates||"
     "orvel-zarovovezu|orvel,--page,Zarovovezu||"
-    "OrvelUp|OrvelUp||"
+    "OrvelUp|OrvelUp|updates|"
     "OrvelWiz|OrvelWiz|accounts|"
     "OrvelWiz-key-account|OrvelWiz|accounts||457:254 828:557"
     "OrvelWiz-alphabets|OrvelWiz|accounts||828:557 828:557 828:557"
@@ -75,12 +77,14 @@ xvfb_pid=""
 twm_pid=""
 app_pid=""
 dovecot_dir=""
+https_dir=""
 cleanup() {
     local pid
     for pid in "$app_pid" "$twm_pid" "$xvfb_pid"; do
         [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     done
     [[ -n "$dovecot_dir" ]] && scripts/dovecot.sh stop "$dovecot_dir" >/dev/null 2>&1
+    [[ -n "$https_dir" ]] && python3 tests/update/https_server.py stop "$https_dir" >/dev/null 2>&1
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -132,6 +136,44 @@ start_dovecot() {
     source "$dovecot_dir/dovecot.env"
 }
 
+# The private update server of the "updates" shots, started once: a
+# version file offering two lists (one this user has, one new), signed with
+# a key made here by the publisher's own command.
+start_update_server() {
+    [[ -n "$https_dir" ]] && return
+    https_dir="$work/https"
+    python3 tests/update/https_server.py start "$https_dir" >"$work/https.log" 2>&1 ||
+        die "the private update server did not start: $(cat "$work/https.log")"
+    # shellcheck disable=SC1091
+    source "$https_dir/https.env"
+    local site="$WWW/shots"
+    mkdir -p "$site/updates/files"
+    cp data/spammers.orvel "$site/updates/files/spammers.orvel"
+    printf 'news@example.org\r\n' >"$site/updates/files/newsletters.orvel"
+    cat >"$site/orvelver.ini" <<EOF
+[CurrentVersion]
+version=150
+time=20261201
+Sections=Spammers List|Newsletters List
+[Spammers List]
+Name=spammers.orvel
+time=20261201
+SHA256=$(sha256sum "$site/updates/files/spammers.orvel" | cut -d' ' -f1)
+[Newsletters List]
+Name=newsletters.orvel
+time=20261205
+Usertype=PRO
+SHA256=$(sha256sum "$site/updates/files/newsletters.orvel" | cut -d' ' -f1)
+EOF
+    openssl genpkey -algorithm ed25519 -out "$https_dir/release.key" 2>/dev/null
+    openssl pkey -in "$https_dir/release.key" -pubout -out "$https_dir/release.pub"
+    "$BIN/orvel-check" sign-release --files "$site/updates/files" "$site/orvelver.ini" \
+        "$https_dir/release.key" >>"$work/https.log" 2>&1 ||
+        die "sign-release failed: $(cat "$work/https.log")"
+    UPDATE_SERVER="${BASE}shots/"
+    export ORVEL_CA_FILE="$CA_FILE"
+}
+
 # A fresh user for one shot: its own folders, the data files in its program
 # folder, an account, and every setting in the store, with the window kept on
 # screen (no tray at start) and no tip of the day.
@@ -170,6 +212,12 @@ REGEDIT4
 "Left Position"=dword:00000020
 "Top Position"=dword:00000020
 EOF
+    if [[ "+$setup+" == *+updates+* ]]; then
+        local key="HKEY_CURRENT_USER\\Software\\Brennix' OrvelGuard\\Web Updates"
+        "$check" store set "$key" Server string "$UPDATE_SERVER" >>"$log" 2>&1 &&
+            "$check" store set "$key" "Release Key" string "$(cat "$https_dir/release.pub")" \
+                >>"$log" 2>&1 || die "orvel-check store set failed: $(cat "$log")"
+    fi
     if [[ "+$setup+" == *+books+* ]]; then
         prepare_address_books "$home"
         echo '"Address books"="11"' >>"$home/shots.reg"
@@ -293,6 +341,7 @@ take_shot() {
     [[ -x "$BIN/$program" ]] || die "$BIN/$program is not built"
 
     [[ "$setup" == mail* ]] && start_dovecot
+    [[ "+$setup+" == *+updates+* ]] && start_update_server
     prepare_user "$work/$name" "$setup" "$first"
     "$BIN/$program" "${argv[@]:1}" >"$work/$name.log" 2>&1 &
     app_pid=$!

@@ -13,23 +13,14 @@
 
 #include "bounce/bounce_queue.hpp"
 #include "platform/scripted_prompt.hpp"
+#include "support/server_env.hpp"
 
 namespace orvel {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> ServerEnv() {
-    std::map<std::string, std::string> env;
-    const char* path = std::getenv("ORVEL_SMTP_ENV");
-    if (!path) return env;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos) env[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return env;
-}
+std::map<std::string, std::string> ServerEnv() { return test::ServerEnv("ORVEL_SMTP_ENV"); }
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
