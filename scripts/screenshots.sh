@@ -20,6 +20,9 @@ set -euo pipefail
 # one second after its start), with "delivery" (the delivery window stays
 # open when the check ends) or "ask" ("Please ask me when you don't know"),
 # or "books" (a vCard folder and a Thunderbird profile, both books ticked),
+# or "accounts" (a Thunderbird profile with POP3 accounts for the wizard to find),
+# or "updates" (the update server is a private HTTPS server on loopback
+# offering a release signed by a key made for the shot),
 # or "deleted" (a deletion log of corpus spam, every other one quarantined)
 # | the mailbox's first corpus message (2500 is the first spam) | places on
 # the screen clicked before the shot ("X:Y", blank-separated; the main window
@@ -36,8 +39,10 @@ SHOTS=(
     "orvel-bouncing-templates|orvel,--page,Bouncing Templates||"
     "orvel-zarovovezu|orvel,--page,Zarovovezu||"
     "orvel-bouncing-center|orvel,--page,Bouncing Center|deleted|"
-    "OrvelUp|OrvelUp||"
-    "OrvelWiz|OrvelWiz||"
+    "OrvelUp|OrvelUp|updates|"
+    "OrvelWiz|OrvelWiz|accounts|"
+    "OrvelWiz-key-account|OrvelWiz|accounts||457:254 828:557"
+    "OrvelWiz-alphabets|OrvelWiz|accounts||828:557 828:557 828:557"
 )
 # The size of the mailbox of the "mail" shots.
 MAIL_COUNT=30
@@ -74,12 +79,14 @@ xvfb_pid=""
 twm_pid=""
 app_pid=""
 dovecot_dir=""
+https_dir=""
 cleanup() {
     local pid
     for pid in "$app_pid" "$twm_pid" "$xvfb_pid"; do
         [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     done
     [[ -n "$dovecot_dir" ]] && scripts/dovecot.sh stop "$dovecot_dir" >/dev/null 2>&1
+    [[ -n "$https_dir" ]] && python3 tests/update/https_server.py stop "$https_dir" >/dev/null 2>&1
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -131,6 +138,44 @@ start_dovecot() {
     source "$dovecot_dir/dovecot.env"
 }
 
+# The private update server of the "updates" shots, started once: a
+# version file offering two lists (one this user has, one new), signed with
+# a key made here by the publisher's own command.
+start_update_server() {
+    [[ -n "$https_dir" ]] && return
+    https_dir="$work/https"
+    python3 tests/update/https_server.py start "$https_dir" >"$work/https.log" 2>&1 ||
+        die "the private update server did not start: $(cat "$work/https.log")"
+    # shellcheck disable=SC1091
+    source "$https_dir/https.env"
+    local site="$WWW/shots"
+    mkdir -p "$site/updates/files"
+    cp data/spammers.orvel "$site/updates/files/spammers.orvel"
+    printf 'news@example.org\r\n' >"$site/updates/files/newsletters.orvel"
+    cat >"$site/orvelver.ini" <<EOF
+[CurrentVersion]
+version=150
+time=20261201
+Sections=Spammers List|Newsletters List
+[Spammers List]
+Name=spammers.orvel
+time=20261201
+SHA256=$(sha256sum "$site/updates/files/spammers.orvel" | cut -d' ' -f1)
+[Newsletters List]
+Name=newsletters.orvel
+time=20261205
+Usertype=PRO
+SHA256=$(sha256sum "$site/updates/files/newsletters.orvel" | cut -d' ' -f1)
+EOF
+    openssl genpkey -algorithm ed25519 -out "$https_dir/release.key" 2>/dev/null
+    openssl pkey -in "$https_dir/release.key" -pubout -out "$https_dir/release.pub"
+    "$BIN/orvel-check" sign-release --files "$site/updates/files" "$site/orvelver.ini" \
+        "$https_dir/release.key" >>"$work/https.log" 2>&1 ||
+        die "sign-release failed: $(cat "$work/https.log")"
+    UPDATE_SERVER="${BASE}shots/"
+    export ORVEL_CA_FILE="$CA_FILE"
+}
+
 # A fresh user for one shot: its own folders, the data files in its program
 # folder, an account, and every setting in the store, with the window kept on
 # screen (no tray at start) and no tip of the day.
@@ -169,11 +214,18 @@ REGEDIT4
 "Left Position"=dword:00000020
 "Top Position"=dword:00000020
 EOF
+    if [[ "+$setup+" == *+updates+* ]]; then
+        local key="HKEY_CURRENT_USER\\Software\\Brennix' OrvelGuard\\Web Updates"
+        "$check" store set "$key" Server string "$UPDATE_SERVER" >>"$log" 2>&1 &&
+            "$check" store set "$key" "Release Key" string "$(cat "$https_dir/release.pub")" \
+                >>"$log" 2>&1 || die "orvel-check store set failed: $(cat "$log")"
+    fi
     if [[ "+$setup+" == *+books+* ]]; then
         prepare_address_books "$home"
         echo '"Address books"="11"' >>"$home/shots.reg"
     fi
     [[ "+$setup+" == *+deleted+* ]] && prepare_deletion_log "$home"
+    [[ "+$setup+" == *+accounts+* ]] && prepare_mail_client_accounts "$home"
     if [[ "$setup" == mail* ]]; then
         echo '"Start immediately"=dword:00000001' >>"$home/shots.reg"
         local hide=1
@@ -260,6 +312,38 @@ INSERT INTO properties VALUES ('c2', 'PrimaryEmail', 'ann@example.org');
 EOF
 }
 
+# The accounts of the wizard's shots: a Thunderbird profile with two POP3
+# accounts (one over SSL, one on its own port) and an IMAP one it leaves out.
+prepare_mail_client_accounts() {
+    local home="$1"
+    mkdir -p "$home/.thunderbird/mail.default"
+    printf '[Profile0]\nName=default\nIsRelative=1\nPath=mail.default\nDefault=1\n' \
+        >"$home/.thunderbird/profiles.ini"
+    cat >"$home/.thunderbird/mail.default/prefs.js" <<'EOF'
+user_pref("mail.accountmanager.accounts", "account1,account2,account3");
+user_pref("mail.account.account1.identities", "id1");
+user_pref("mail.account.account1.server", "server1");
+user_pref("mail.account.account2.identities", "id2");
+user_pref("mail.account.account2.server", "server2");
+user_pref("mail.account.account3.identities", "id3");
+user_pref("mail.account.account3.server", "server3");
+user_pref("mail.identity.id1.useremail", "ann@example.org");
+user_pref("mail.identity.id2.useremail", "ann.work@example.com");
+user_pref("mail.identity.id3.useremail", "ann@imap.example.net");
+user_pref("mail.server.server1.hostname", "pop.example.org");
+user_pref("mail.server.server1.port", 995);
+user_pref("mail.server.server1.socketType", 3);
+user_pref("mail.server.server1.type", "pop3");
+user_pref("mail.server.server1.userName", "ann");
+user_pref("mail.server.server2.hostname", "mail.example.com");
+user_pref("mail.server.server2.port", 1110);
+user_pref("mail.server.server2.type", "pop3");
+user_pref("mail.server.server2.userName", "ann.work");
+user_pref("mail.server.server3.hostname", "imap.example.net");
+user_pref("mail.server.server3.type", "imap");
+EOF
+}
+
 # True once a mapped top-level window of the program (by its X class) is up.
 # (No grep -q at the end: it would stop reading, the grep before it would die
 # of SIGPIPE while a second window's line is still coming, and pipefail would
@@ -294,6 +378,7 @@ take_shot() {
     [[ -x "$BIN/$program" ]] || die "$BIN/$program is not built"
 
     [[ "$setup" == mail* ]] && start_dovecot
+    [[ "+$setup+" == *+updates+* ]] && start_update_server
     prepare_user "$work/$name" "$setup" "$first"
     "$BIN/$program" "${argv[@]:1}" >"$work/$name.log" 2>&1 &
     app_pid=$!

@@ -9,6 +9,7 @@
 #include "app/main_window/orvel_program.hpp"
 #include "app/main_window/single_instance.hpp"
 #include "app/main_window/splash_window.hpp"
+#include "app/main_window/start_up_update_check.hpp"
 
 int main(int argc, char** argv) {
     std::unique_ptr<orvel::gui::SingleInstance> guard;
@@ -19,10 +20,12 @@ int main(int argc, char** argv) {
             // Another orvel of this user came forward: this one shows nothing.
             if (guard->RaiseRunningInstance()) return nullptr;
             guard->Listen();
+            if (orvel::gui::OfferSetupWizardAtFirstStart()) return nullptr;
             orvel::gui::SplashWindow splash;
             splash.show();
             QCoreApplication::processEvents();
             program = std::make_unique<orvel::gui::OrvelProgram>();
+            program->updateCheck = orvel::gui::StartUpUpdateCheck(program->session());
             QObject::connect(guard.get(), &orvel::gui::SingleInstance::raiseRequested,
                              program.get(), &orvel::gui::OrvelProgram::RaiseWindow);
             const QStringList args = QCoreApplication::arguments();

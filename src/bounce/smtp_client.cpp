@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "net/curl_multi_run.hpp"
 #include "pop3/pop3_text.hpp"
 
 namespace orvel {
@@ -58,14 +59,7 @@ std::optional<HostPort> SmtpEndpoint(const std::string& server) {
 
 }  // namespace
 
-struct SmtpClient::Handles {
-    CURLM* multi = nullptr;
-    CURL* easy = nullptr;
-    ~Handles() {
-        if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
-    }
-};
+struct SmtpClient::Handles : CurlHandles {};
 
 SmtpClient::SmtpClient(SmtpSettings settings, EventPump& pump)
     : settings_(std::move(settings)), pump_(pump) {}
@@ -85,9 +79,7 @@ SmtpResult SmtpClient::Send(const StringList& recipients, const std::string& mes
 
     if (!handles_) {
         handles_ = std::make_unique<Handles>();
-        handles_->multi = curl_multi_init();
-        handles_->easy = curl_easy_init();
-        if (!handles_->multi || !handles_->easy) {
+        if (!handles_->Ok()) {
             handles_.reset();
             return {SmtpOutcome::Unreachable, "The SMTP client could not start"};
         }
@@ -134,31 +126,9 @@ SmtpResult SmtpClient::Send(const StringList& recipients, const std::string& mes
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
 
-    curl_multi_add_handle(handles_->multi, easy);
-    CURLcode code = CURLE_OK;
-    bool done = false;
-    bool aborted = false;
-    while (!done) {
-        pump_.ProcessEvents();
-        if (abort && abort()) {
-            aborted = true;
-            break;
-        }
-        int running = 0;
-        if (curl_multi_perform(handles_->multi, &running) != CURLM_OK) {
-            code = CURLE_FAILED_INIT;
-            break;
-        }
-        int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(handles_->multi, &queued)) {
-            if (msg->msg == CURLMSG_DONE) {
-                code = msg->data.result;
-                done = true;
-            }
-        }
-        if (!done) curl_multi_poll(handles_->multi, nullptr, 0, 50, nullptr);
-    }
-    curl_multi_remove_handle(handles_->multi, easy);
+    const CurlRun run = RunCurlTransfer(handles_->multi, easy, pump_, abort);
+    const CURLcode code = run.code;
+    const bool aborted = run.aborted;
     long reply = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply);
     curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, nullptr);

@@ -12,5 +12,6 @@ int RunStore(const std::vector<std::string>& args);
 int RunAnalyze(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
 int RunAccount(const std::vector<std::string>& args);
+int RunSignRelease(const std::vector<std::string>& args);
 
 }  // namespace orvel::cli

@@ -24,6 +24,7 @@ const Command kCommands[] = {
      orvel::cli::RunAnalyze},
     {"run", "run [--delete] [--yes] [--json] [--timeout SECONDS]", orvel::cli::RunCheck},
     {"account", "account list|add|set|remove|test ...", orvel::cli::RunAccount},
+    {"sign-release", "sign-release [--files DIR] VERSIONFILE KEYFILE", orvel::cli::RunSignRelease},
 };
 
 int Usage(std::ostream& out, int code) {

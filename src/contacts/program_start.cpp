@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/paths.hpp"
+
 extern char** environ;
 
 namespace orvel {
@@ -37,6 +39,14 @@ std::string StartProgram(const LaunchCommand& command) {
         }
     }).detach();
     return {};
+}
+
+}  // namespace orvel
+
+namespace orvel {
+
+std::string StartSiblingProgram(const std::string& name) {
+    return StartProgram({ExecutableFolder() + name, {}});
 }
 
 }  // namespace orvel

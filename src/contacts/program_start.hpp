@@ -14,3 +14,11 @@ namespace orvel {
 std::string StartProgram(const LaunchCommand& command);
 
 }  // namespace orvel
+
+namespace orvel {
+
+// Starts another program of Orvel Guard ("orvel", "OrvelWiz") from the
+// folder of the running one, as StartProgram does.
+std::string StartSiblingProgram(const std::string& name);
+
+}  // namespace orvel

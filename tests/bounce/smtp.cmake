@@ -8,18 +8,10 @@
 # The test finds the servers' addresses, the test CA and the inbox folder in
 # the file named by $ORVEL_SMTP_ENV (see smtp_server.py).
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/server_fixture.cmake)
 
-set(ORVEL_SMTP_DIR ${CMAKE_BINARY_DIR}/smtp-test CACHE INTERNAL "Folder of the test SMTP servers")
-
-add_test(NAME smtp_start COMMAND /usr/bin/python3
-    ${CMAKE_CURRENT_LIST_DIR}/smtp_server.py start ${ORVEL_SMTP_DIR})
-add_test(NAME smtp_stop COMMAND /usr/bin/python3
-    ${CMAKE_CURRENT_LIST_DIR}/smtp_server.py stop ${ORVEL_SMTP_DIR})
-set_tests_properties(smtp_start PROPERTIES FIXTURES_SETUP smtp LABELS smtp)
-set_tests_properties(smtp_stop PROPERTIES FIXTURES_CLEANUP smtp LABELS smtp)
+orvel_server_fixture(smtp ${CMAKE_CURRENT_LIST_DIR}/smtp_server.py ${CMAKE_BINARY_DIR}/smtp-test)
 
 function(orvel_needs_smtp name)
-    set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED smtp)
-    set_property(TEST ${name} APPEND PROPERTY LABELS smtp)
-    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ORVEL_SMTP_ENV=${ORVEL_SMTP_DIR}/smtp.env")
+    orvel_server_fixture_needed(${name} smtp ORVEL_SMTP_ENV)
 endfunction()

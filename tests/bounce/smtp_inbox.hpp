@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,19 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "support/server_env.hpp"
+
 namespace orvel::test {
 
 // "PLAIN", "INBOX", "CA_FILE" ...; empty when the servers were not started.
-inline std::map<std::string, std::string> SmtpServerEnv() {
-    std::map<std::string, std::string> env;
-    const char* path = std::getenv("ORVEL_SMTP_ENV");
-    if (!path) return env;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        if (const auto eq = line.find('='); eq != std::string::npos)
-            env[line.substr(0, eq)] = line.substr(eq + 1);
-    return env;
-}
+inline std::map<std::string, std::string> SmtpServerEnv() { return ServerEnv("ORVEL_SMTP_ENV"); }
 
 // Every message the servers took for `rcpt`, in arrival order: the envelope
 // lines the server writes first, then the bytes as received.

@@ -14,38 +14,18 @@ accepted message is written to DIR/inbox/<n>.eml: the envelope
 ("MAIL FROM:<..>", one "RCPT TO:<..>" a line, "AUTH:<user>"), an empty line,
 then the bytes of the message as received.
 """
-import asyncio
 import os
 import shutil
-import signal
 import socket
 import ssl
 import subprocess
 import sys
 import threading
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import server_fixture  # noqa: E402
 
 USER, PASSWORD = "bouncer", "secret"
-
-
-def make_certs(ssl_dir):
-    os.makedirs(ssl_dir, exist_ok=True)
-    if os.path.exists(os.path.join(ssl_dir, "server.crt")):
-        return
-    def run(*args):
-        subprocess.run(["openssl", *args], check=True, capture_output=True)
-    p = lambda n: os.path.join(ssl_dir, n)
-    run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "3650", "-subj",
-        "/CN=Orvel SMTP Test CA", "-keyout", p("ca.key"), "-out", p("ca.crt"),
-        "-addext", "basicConstraints=critical,CA:TRUE",
-        "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-    run("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost",
-        "-keyout", p("server.key"), "-out", p("server.csr"))
-    with open(p("server.ext"), "w") as f:
-        f.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
-                "subjectAltName=DNS:localhost,IP:127.0.0.1\n")
-    run("x509", "-req", "-in", p("server.csr"), "-CA", p("ca.crt"), "-CAkey", p("ca.key"),
-        "-CAcreateserial", "-days", "3650", "-extfile", p("server.ext"), "-out", p("server.crt"))
 
 
 def free_port(host):
@@ -103,7 +83,7 @@ def serve(folder):
             and data.password == PASSWORD.encode()
         return AuthResult(success=ok, auth_data=data if ok else None)
 
-    make_certs(os.path.join(folder, "ssl"))
+    server_fixture.make_certs(os.path.join(folder, "ssl"), "Orvel SMTP Test CA")
     ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     ctx.load_cert_chain(os.path.join(folder, "ssl", "server.crt"),
                         os.path.join(folder, "ssl", "server.key"))
@@ -125,67 +105,22 @@ def serve(folder):
     if foreign:
         start("FOREIGN", foreign, auth_require_tls=False)
 
-    stall = socket.socket()
-    stall.bind(("127.0.0.1", 0))
-    stall.listen(16)
-    env["STALL"] = "127.0.0.1:%d" % stall.getsockname()[1]
-    held = []
-    def stall_loop():
-        while True:
-            conn, _ = stall.accept()
-            held.append(conn)  # kept open, never answered
-    threading.Thread(target=stall_loop, daemon=True).start()
+    env["STALL"] = server_fixture.silent_port()
 
     env["USER"] = USER
     env["PASSWORD"] = PASSWORD
     env["CA_FILE"] = os.path.join(folder, "ssl", "ca.crt")
     env["INBOX"] = inbox
-    tmp = os.path.join(folder, "smtp.env.tmp")
-    with open(tmp, "w") as f:
-        for k, v in env.items():
-            f.write("%s=%s\n" % (k, v))
-    os.rename(tmp, os.path.join(folder, "smtp.env"))
-
-    stop = threading.Event()
-    signal.signal(signal.SIGTERM, lambda *a: stop.set())
-    while not stop.wait(1):
-        pass
+    server_fixture.write_env(folder, "smtp", env)
+    server_fixture.wait_for_sigterm()
     for c in controllers:
         c.stop()
 
 
-def main():
-    cmd, folder = sys.argv[1], os.path.abspath(sys.argv[2])
-    pid_file = os.path.join(folder, "smtp.pid")
-    if cmd == "serve":
-        serve(folder)
-    elif cmd == "start":
-        os.makedirs(folder, exist_ok=True)
-        # Each run starts with an empty inbox: tests count what arrived.
-        shutil.rmtree(os.path.join(folder, "inbox"), ignore_errors=True)
-        if os.path.exists(os.path.join(folder, "smtp.env")):
-            os.remove(os.path.join(folder, "smtp.env"))
-        log = open(os.path.join(folder, "smtp.log"), "w")
-        p = subprocess.Popen([sys.executable, os.path.abspath(__file__), "serve", folder],
-                             stdout=log, stderr=log, start_new_session=True)
-        with open(pid_file, "w") as f:
-            f.write(str(p.pid))
-        for _ in range(300):
-            if os.path.exists(os.path.join(folder, "smtp.env")):
-                return 0
-            if p.poll() is not None:
-                break
-            time.sleep(0.1)
-        sys.stderr.write(open(os.path.join(folder, "smtp.log")).read())
-        return 1
-    elif cmd == "stop":
-        try:
-            pid = int(open(pid_file).read())
-            os.kill(pid, signal.SIGTERM)
-        except (OSError, ValueError):
-            pass
-    return 0
+def empty_inbox(folder):
+    # Each run starts with an empty inbox: tests count what arrived.
+    shutil.rmtree(os.path.join(folder, "inbox"), ignore_errors=True)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(server_fixture.main("smtp", __file__, serve, empty_inbox))

@@ -34,6 +34,7 @@
 #include "app/pages/template_pages.hpp"
 #include "app/pages/viewer_page.hpp"
 #include "config/option_values.hpp"
+#include "contacts/program_start.hpp"
 #include "cycle/check_cycle.hpp"
 #include "cycle/window_texts.hpp"
 #include "qtsupport/fit_width.hpp"
@@ -308,15 +309,23 @@ void TFrmMain::Trigger(MenuCommand command) {
         case MenuCommand::TogglePreview:
         case MenuCommand::DisplayHelpPanel:
             return;  // kOptionToggles
+        case MenuCommand::SetupWizard:
+            StartSetupWizard();
+            return;
         case MenuCommand::Profiles:
         case MenuCommand::UseProfile:
-        case MenuCommand::SetupWizard:
         case MenuCommand::GetAccount:
         case MenuCommand::OtherEmailClient:
         case MenuCommand::AddEmailClient:
             // Submenus, hidden items, and dialogs that come with their pages.
             return;
     }
+}
+
+void TFrmMain::StartSetupWizard() {
+    const std::string failure =
+        startSetupWizard ? startSetupWizard() : StartSiblingProgram("OrvelWiz");
+    if (!failure.empty() && session_) session_->services().prompt.Message(failure);
 }
 
 void TFrmMain::ToggleOption(const char* valueName) {

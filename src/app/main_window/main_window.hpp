@@ -84,6 +84,10 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     // Refills the account menus' captions (when no check runs).
     void RefreshAccountMenus();
 
+    // How "Set up Wizard" starts OrvelWiz: beside this program unless a test
+    // puts its own here. A text it returns is a failure, told to the user.
+    std::function<std::string()> startSetupWizard;
+
     // StatusView
     void ShowProgress(ProgressKind kind, const std::string& text) override;
     void SetStatusPanel(int panel, const std::string& text) override;
@@ -190,6 +194,7 @@ class TFrmMain : public QMainWindow, public StatusView, public Navigator {
     void SetGlyph(int panel, int image);
     void ToggleTimerPause();
     void ToggleOption(const char* valueName);
+    void StartSetupWizard();
 };
 
 // orvel's name and window icon (from its compiled-in resources).

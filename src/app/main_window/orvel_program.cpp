@@ -15,7 +15,9 @@
 #include "app/main_window/main_window.hpp"
 #include "app/main_window/tip_of_the_day.hpp"
 #include "config/option_values.hpp"
+#include "contacts/program_start.hpp"
 #include "cycle/check_cycle.hpp"
+#include "setup/first_start.hpp"
 
 namespace orvel::gui {
 
@@ -26,6 +28,12 @@ std::unique_ptr<QtPrompt> QtPromptUnless(Prompt* given) {
     return given ? nullptr : std::make_unique<QtPrompt>();
 }
 }  // namespace
+
+bool OfferSetupWizardAtFirstStart() {
+    QtPrompt prompt;
+    return setup::OfferSetupWizard(prompt, SessionPaths::User().storePath,
+                                   [] { return StartSiblingProgram("OrvelWiz"); });
+}
 
 OrvelProgram::OrvelProgram(ProgramSetup setup)
     : qtPrompt_(QtPromptUnless(setup.prompt)),

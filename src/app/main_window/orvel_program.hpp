@@ -68,6 +68,11 @@ class ProgramBounce : public BouncePort {
     bool Sending() const { return queue_ && !silenced_; }
 };
 
+// The first start on a store nobody has set up: offers to run OrvelWiz
+// instead. True when the wizard started; orvel then ends before loading
+// anything, so its exit cannot overwrite what the wizard saves.
+bool OfferSetupWizardAtFirstStart();
+
 class OrvelProgram : public QObject {
     Q_OBJECT
   public:

@@ -11,6 +11,7 @@
 #include "app/pages/message_center_page.hpp"
 #include "app/pages/options_page.hpp"
 #include "app/pages/template_pages.hpp"
+#include "app/pages/web_updates_page.hpp"
 
 namespace orvel::gui {
 
@@ -71,6 +72,10 @@ std::unique_ptr<QWidget> MakePage(Page page, Session* session) {
         widget = std::make_unique<OptionsPage>(session->options());
     else if (session && page == Page::MessageCenter)
         widget = std::make_unique<MessageCenterPage>(*session);
+    else if (session && page == Page::WebUpdates)
+        widget =
+            std::make_unique<WebUpdatesPage>(session->store(), session->paths().appPath,
+                                             session->services().prompt, session->services().pump);
     else if (session && page == Page::AccountData)
         widget = std::make_unique<AccountPage>(session->accounts(), session->store(),
                                                session->services().prompt);
