@@ -85,9 +85,11 @@ int main(int argc, char** argv) {
     orvel::TTavMsgList list;
     int offered = 0;
     if (mode == "delete") {
-        for (std::size_t i = 0; i < uidls.size(); ++i) {
-            pop.DeleteMessage(static_cast<int>(i + 1), uidls[i]);
+        // As the deletion pass does: DELEs pipelined where the server can.
+        for (std::size_t i = 0; i < uidls.size() && pop.Connected(); ++i) {
+            pop.QueueDelete(static_cast<int>(i + 1), uidls[i]);
         }
+        pop.FinishDeletes();
         offered = static_cast<int>(pop.DeletedNumbers().size());
         if (!pop.Disconnect() && error.empty()) error = "QUIT not confirmed";
     } else {

@@ -18,7 +18,7 @@ import sys
 import time
 
 # Messages whose commands may be in flight at once; the same as orvel's.
-WINDOW = 128
+WINDOW = 256
 
 
 def learn_uidls(host, port, user, password):
@@ -96,14 +96,20 @@ def check_pipelined(host, port, user, password, lines, known):
     p.send("STAT")
     count = int(p.status().split()[1])
     kept = []
-    # In flight: ("UIDL", n) or ("FETCH", n, uid), oldest first; a UIDL that
-    # names an unknown message asks for its LIST and TOP when it is read.
+    # In flight: ("UIDL", n) or ("FETCH", n, uid), oldest first, one entry
+    # per message; a UIDL that names an unknown message asks for its LIST and
+    # TOP when it is read. A message done makes room for the next one's UIDL.
     flight = collections.deque()
     ahead = 1
-    while ahead <= count and len(flight) < WINDOW:
-        p.send("UIDL %d" % ahead)
-        flight.append(("UIDL", ahead))
-        ahead += 1
+
+    def top_up():
+        nonlocal ahead
+        while ahead <= count and len(flight) < WINDOW:
+            p.send("UIDL %d" % ahead)
+            flight.append(("UIDL", ahead))
+            ahead += 1
+
+    top_up()
     while flight:
         kind = flight.popleft()
         if kind[0] == "UIDL":
@@ -113,14 +119,11 @@ def check_pipelined(host, port, user, password, lines, known):
                 p.send("LIST %d" % n)
                 p.send("TOP %d %d" % (n, lines))
                 flight.append(("FETCH", n, uid))
-            if ahead <= count:
-                p.send("UIDL %d" % ahead)
-                flight.append(("UIDL", ahead))
-                ahead += 1
         else:
             size = int(p.status().split()[2])
             p.status()
             kept.append((kind[2], size, p.text()))
+        top_up()
     p.close()
     return count, kept
 

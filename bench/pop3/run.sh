@@ -4,7 +4,7 @@
 # through bench/pop3/latency_relay.py), side by side:
 #   orvel        our POP3 client alone, as the check drives it (pop3_bench)
 #   orvel-check  the whole `orvel-check run`: check, analysis, lists printed
-#   pypipe       a Python client that pipelines (a window of 128 messages)
+#   pypipe       a Python client that pipelines (a window of 256 messages)
 #   poplib       a plain Python poplib client, one command after the other
 #                (at 0 ms only: over a relay it waits a round trip per command)
 # each in full mode and in incremental mode with every UIDL known (orvel,
@@ -15,6 +15,7 @@
 #   bench/pop3/run.sh [BUILD_DIR]        (default: build)
 #   N=n: messages in the mailbox (default 10000); D=n: deletions (default 1000)
 #   RTTS="0 20 100": the round trips in ms; REPEAT=n: best of n runs (default 1)
+#   BENCH=path: another pop3_bench binary (an older build, for "before" figures)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"

@@ -89,8 +89,9 @@ class TTavPOP::Impl {
     std::deque<InFlight> inFlight_;
     bool textUnread_ = false;  // the rest of a text cut short by Abort comes first
     // The pipelined check: ids read ahead of their message, the next number
-    // whose id may be asked, the message being fetched and how far ahead of
-    // it ids may be asked (it grows to the window as the server keeps up).
+    // whose id may be asked, the message being fetched and how many were
+    // started (the window grows by one with each, to kPipelineWindow: a
+    // server that fails at once has little in flight).
     struct IdReply {
         bool ok;
         std::string text;
@@ -98,7 +99,7 @@ class TTavPOP::Impl {
     std::deque<IdReply> ids_;
     int nextId_ = 1;
     int current_ = 1;
-    int ahead_ = 1;
+    int started_ = 0;
     int lines_ = 0;
     // The pipelined deletion: the session's UIDL listing, by message number.
     std::optional<std::unordered_map<int, std::string>> listing_;
@@ -210,9 +211,11 @@ class TTavPOP::Impl {
         ids_.clear();
         nextId_ = 1;
         current_ = 1;
-        ahead_ = 2;
+        started_ = 0;
         lines_ = lines;
     }
+
+    int Window() const { return std::min(1 + started_, TTavPOP::kPipelineWindow); }
 
     // Asks the ids of the next messages while fewer than `limit` messages
     // from the current one have commands in flight.
@@ -244,14 +247,14 @@ class TTavPOP::Impl {
             inFlight_.push_back({InFlight::Kind::List, number});
             inFlight_.push_back({InFlight::Kind::Top, number});
         }
-        if (!AskIds(ahead_)) return false;
-        ahead_ = std::min(ahead_ * 2, TTavPOP::kPipelineWindow);
-        return true;
+        // Out at once: the server works on them while we read what came.
+        return AskIds(Window()) && Flush();
     }
 
     // RetrieveMessage inside the window: the same events, records and errors.
     bool FetchInWindow(int number, TTavMsg& message) {
         current_ = number;
+        ++started_;
         if (o_.OnBeforeRetrieve) o_.OnBeforeRetrieve(o_, static_cast<uint16_t>(number));
         message.MsgNumber = number;
         if (ids_.empty() && inFlight_.empty()) {
@@ -270,6 +273,9 @@ class TTavPOP::Impl {
             ErrorPath(pop_error::kStat, id.text);
             return false;
         }
+        // The window moves on with every message, so ids keep coming while
+        // the texts are read.
+        if (!AskIds(Window()) || !Flush()) return false;
         message.UIDL = AfterFirstBlank(id.text);
         if (o_.GetUIDLsOnRetrieve && o_.IsKnownUIDL(message)) return false;
         // Its LIST and TOP went out when its id came; ids asked after them
@@ -589,7 +595,7 @@ class TTavPOP::Impl {
     bool Negotiate() {
         Capabilities caps;
         if (!AskCapabilities(caps)) return false;
-        pipelining_ = caps.contains(kCapPipelining);
+        pipelining_ = o_.UsePipelining && caps.contains(kCapPipelining);
         if (transport_->IsTls() || o_.Security == PopSecurity::None) return true;
         if (!caps.contains(kCapStls)) {
             if (ClearTextAllowed()) return true;
@@ -616,7 +622,7 @@ class TTavPOP::Impl {
         }
         // The capabilities may differ once the channel is private.
         if (!AskCapabilities(caps)) return false;
-        pipelining_ = caps.contains(kCapPipelining);
+        pipelining_ = o_.UsePipelining && caps.contains(kCapPipelining);
         return true;
     }
 };

@@ -127,11 +127,15 @@ class TTavPOP {
     static constexpr int kDefaultSessionTimeLimit = 30 * 60000;
     int SessionTimeLimit = kDefaultSessionTimeLimit;
     // With a server that pipelines: how many messages may have commands in
-    // flight at once (at most two commands each), and how many DELEs. At 20
-    // ms of round trip a window of 128 allows some 6,000 messages a second,
-    // while the commands in flight stay a few kilobytes, far below any TCP
-    // window, so neither side can block the other.
-    static constexpr int kPipelineWindow = 128;
+    // flight at once (at most two commands each), and how many DELEs. Each
+    // message takes two round trips (its id, then LIST and TOP), so at 20 ms
+    // a window of 256 allows some 6,000 messages a second, while the commands
+    // in flight stay a few kilobytes, far below any TCP window, so neither
+    // side can block the other.
+    static constexpr int kPipelineWindow = 256;
+    // Off: one command after the other even with a server that pipelines
+    // (for a server that announces PIPELINING and cannot keep its word).
+    bool UsePipelining = true;
 
     // ---- Events (Sender is the client itself)
     // OnConnect: the socket has connected (before the greeting).

@@ -1033,14 +1033,10 @@ TEST(TavPop, PipelinedCheckKeepsABoundedWindowInFlight) {
         expected.push_back("after");
     }
     EXPECT_EQ(events, expected);
-    // Each command once, and at least a window's worth in one write.
+    // Each command once; many of them sent before their replies came.
     EXPECT_EQ(h.Count("UIDL "), 600u);
     EXPECT_EQ(h.Count("LIST "), 600u);
     EXPECT_EQ(h.Count("TOP "), 600u);
-    std::size_t widest = 0;
-    for (const auto& w : h.server->writes)
-        widest = std::max<std::size_t>(widest, std::count(w.begin(), w.end(), '\n'));
-    EXPECT_GE(widest, static_cast<std::size_t>(TTavPOP::kPipelineWindow / 2));
     EXPECT_GT(h.server->maxInFlight, static_cast<std::size_t>(TTavPOP::kPipelineWindow / 2));
     EXPECT_LE(h.server->maxInFlight, static_cast<std::size_t>(2 * TTavPOP::kPipelineWindow));
     EXPECT_TRUE(h.server->unexpected.empty());
