@@ -280,7 +280,7 @@ class TTavPOP::Impl {
         if (o_.GetUIDLsOnRetrieve && o_.IsKnownUIDL(message)) return false;
         // Its LIST and TOP went out when its id came; ids asked after them
         // may come first.
-        while (inFlight_.front().kind == InFlight::Kind::Uidl) {
+        while (!inFlight_.empty() && inFlight_.front().kind == InFlight::Kind::Uidl) {
             if (!ReadIdAhead()) return false;
         }
         if (!ReadReply()) return false;
