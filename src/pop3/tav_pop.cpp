@@ -257,6 +257,10 @@ class TTavPOP::Impl {
         ++started_;
         if (o_.OnBeforeRetrieve) o_.OnBeforeRetrieve(o_, static_cast<uint16_t>(number));
         message.MsgNumber = number;
+        // Its replies may all have come already, so nothing would wait and
+        // pump: "Skip One" and "Cancel All" are heard here, once a message.
+        Pump();
+        if (o_.aborted_ || !o_.connected_) return false;
         if (ids_.empty() && inFlight_.empty()) {
             nextId_ = std::max(nextId_, number);
             if (!AskIds(1)) return false;

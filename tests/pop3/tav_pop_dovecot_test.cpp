@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "mail/tav_msg.hpp"
 #include "platform/event_pump.hpp"
@@ -461,6 +462,34 @@ TEST_F(DovecotTest, PipelinedDeletionRemovesExactlyTheMessagesAsked) {
     EXPECT_EQ(prompt_.Count(), 0u);
     EXPECT_TRUE(errors_.empty());
     EXPECT_EQ(Uidls(user, kCount / 3), kept);
+}
+
+// "Skip One" clicked as a message begins reaches the client at its next pump
+// of events; with that message's replies already received, the pipelined
+// check still pumps before each message, so it is not listed, and QUIT finds
+// the session in step.
+TEST_F(DovecotTest, PipelinedCheckPumpsBeforeEachMessage) {
+    const std::string user = test::UniqueUserName("pump");
+    ASSERT_TRUE(server_->AddUser(user, "pw", 300, 1200));
+    std::unique_ptr<TTavPOP> pop;
+    bool clickWaiting = false;
+    CallbackEventPump pump([&] {
+        if (std::exchange(clickWaiting, false)) pop->Abort();
+    });
+    pop = std::make_unique<TTavPOP>(&pump, &prompt_);
+    pop->Host = server_->plainHost;
+    pop->Port = std::to_string(server_->plainPort);
+    pop->UserId = user;
+    pop->UserPasswd = "pw";
+    pop->OnBeforeRetrieve = [&](TTavPOP&, uint16_t n) { clickWaiting = n == 200; };
+    pop->Connect();
+    ASSERT_TRUE(pop->Login());
+    pop->ReadStat();
+    TTavMsgList list;
+    pop->RetrieveAllMessages(list, 4);
+    EXPECT_TRUE(pop->Aborted());
+    EXPECT_EQ(list.Count(), 199u);
+    EXPECT_TRUE(pop->Disconnect());
 }
 
 }  // namespace
