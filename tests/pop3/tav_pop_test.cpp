@@ -978,6 +978,26 @@ TEST(TavPop, AnAbortDuringTheIdentityCheckStopsTheDele) {
     }
 }
 
+// "Skip One" in the middle of a text, one command at a time: the rest of the
+// text is read before QUIT, so QUIT's answer is its own and not a text line.
+TEST(TavPop, AnAbortMidTextLeavesQuitItsOwnAnswer) {
+    Harness h;
+    h.LoggedIn(2);
+    h.server->On("UIDL 1", "+OK 1 a\r\n").On("LIST 1", "+OK 1 100\r\n");
+    h.server->On("TOP 1 4", {"+OK\r\nSubject: one\r\n", "more\r\n", ".\r\n"});
+    h.onPump = [&] {
+        if (h.server->Sent("TOP 1 4") && h.server->waiting.size() == 2) h.pop.Abort();
+    };
+    TTavMsgList list;
+    h.pop.RetrieveAllMessages(list, 4);
+    EXPECT_TRUE(h.pop.Aborted());
+    EXPECT_EQ(list.Count(), 0u);
+    h.onPump = nullptr;
+    h.server->On("QUIT", "+OK bye\r\n");
+    EXPECT_TRUE(h.pop.Disconnect());
+    EXPECT_EQ(h.pop.ReplyText(), "bye");
+}
+
 // ---- A server that pipelines: a window of commands in flight
 
 // A pipelining server holding `count` messages, "id-N" with the subject "N",
