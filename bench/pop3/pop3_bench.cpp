@@ -2,16 +2,20 @@
 // (STAT, then UIDL + LIST + TOP per message, each message parsed into its
 // record) and prints messages per second and the process's peak memory.
 //
-//   pop3_bench HOST PORT USER PASSWORD LINES full|incremental
+//   pop3_bench HOST PORT USER PASSWORD LINES full|incremental|delete [LEARN_HOST:PORT]
 //
 // "incremental" first learns every UIDL over a separate connection (not
 // timed), then times a check in incremental mode where all are known.
+// "delete" learns every UIDL the same way, then times one session that
+// deletes every message with the identity check and QUITs. LEARN_HOST:PORT: the
+// server for the untimed learning (its own address, past a latency relay).
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "mail/tav_msg.hpp"
 #include "platform/event_pump.hpp"
@@ -36,8 +40,11 @@ bool Open(orvel::TTavPOP& pop) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
-        std::fprintf(stderr, "usage: %s HOST PORT USER PASSWORD LINES full|incremental\n", argv[0]);
+    if (argc != 7 && argc != 8) {
+        std::fprintf(stderr,
+                     "usage: %s HOST PORT USER PASSWORD LINES full|incremental|delete "
+                     "[LEARN_HOST:PORT]\n",
+                     argv[0]);
         return 2;
     }
     const std::string mode = argv[6];
@@ -53,14 +60,20 @@ int main(int argc, char** argv) {
         error = std::to_string(e) + " " + m;
     };
 
-    if (mode == "incremental") {
+    std::vector<std::string> uidls;
+    if (mode == "incremental" || mode == "delete") {
+        if (argc == 8) pop.Host = argv[7];
         if (!Open(pop)) {
             std::fprintf(stderr, "cannot log in: %s\n", error.c_str());
             return 1;
         }
-        for (int i = 1; i <= pop.MsgCount(); ++i) pop.KnownUIDLs().Add(pop.GetUIDL(i));
+        orvel::TTavMsgList all;
+        pop.RetrieveAllMessages(all, 0);
+        for (std::size_t i = 0; i < all.Count(); ++i) uidls.push_back(all.GetItem(i)->UIDL);
+        for (const std::string& uidl : uidls) pop.KnownUIDLs().Add(uidl);
         pop.Disconnect();
-        pop.GetUIDLsOnRetrieve = true;
+        pop.Host = argv[1];
+        pop.GetUIDLsOnRetrieve = mode == "incremental";
     }
 
     const auto start = std::chrono::steady_clock::now();
@@ -70,8 +83,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     orvel::TTavMsgList list;
-    const int offered = pop.RetrieveAllMessages(list, lines);
-    pop.Disconnect();
+    int offered = 0;
+    if (mode == "delete") {
+        // As the deletion pass does: DELEs pipelined where the server can.
+        for (std::size_t i = 0; i < uidls.size() && pop.Connected(); ++i) {
+            pop.QueueDelete(static_cast<int>(i + 1), uidls[i]);
+        }
+        pop.FinishDeletes();
+        offered = static_cast<int>(pop.DeletedNumbers().size());
+        if (!pop.Disconnect() && error.empty()) error = "QUIT not confirmed";
+    } else {
+        offered = pop.RetrieveAllMessages(list, lines);
+        pop.Disconnect();
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = CpuSeconds() - cpuStart;

@@ -7,6 +7,7 @@
 // the server, asked again, shows which messages are gone.
 #include "cycle/deletion_pass.hpp"
 
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -391,6 +392,37 @@ int DeletionPass::DeleteMarked(TTavMsgList& list, const AccountFields& stored, P
     }
     // The messages whose delete the server accepted, by their log line.
     std::map<std::size_t, const TTavMsg*> accepted;
+    // The deletes asked of the server and not yet answered, oldest first: a
+    // server that pipelines answers them later, always in this order.
+    struct Asked {
+        std::size_t n;
+        const TTavMsg* m;
+        std::optional<std::size_t> entry;
+    };
+    std::deque<Asked> asked;
+    const auto answered = [&](const Asked& a, bool deleted) {
+        if (deleted) {
+            accepted[a.n] = a.m;
+            cx_.DisplayProgressMessage("Deleting Msg #" + std::to_string(a.m->MsgNumber),
+                                       ProgressKind::QueueRow);
+            delivery.StepProgress();
+        } else {
+            // Its excerpt goes now: the next message takes its number.
+            if (a.entry) {
+                journal->DropFiles(*a.entry);
+                journal->Keep(*a.entry);
+            }
+            cx_.DisplayProgressMessage("No Del. for Msg #" + std::to_string(a.m->MsgNumber),
+                                       ProgressKind::QueueRow);
+        }
+    };
+    PopPort& pop = cx_.p.pop;
+    pop.onDeleteAnswered = [&](int, bool deleted) {
+        if (asked.empty()) return;
+        const Asked a = asked.front();
+        asked.pop_front();
+        answered(a, deleted);
+    };
 
     for (std::size_t i = list.Count(); i-- > 0;) {
         if (!delivery.cancelAllEnabled()) {
@@ -407,7 +439,6 @@ int DeletionPass::DeleteMarked(TTavMsgList& list, const AccountFields& stored, P
         // The line this message's deletion would take, and its excerpt's number.
         const std::size_t n = pass.log.lines.size() + journal->batch().Pending();
         std::optional<std::size_t> entry;
-        bool deleted = false;
         try {
             entry = journal->AddMessage(n, m.UIDL,
                                         DeletionLogLine(m, cx_.p.analysis.ShortDate(m.Date)));
@@ -428,26 +459,20 @@ int DeletionPass::DeleteMarked(TTavMsgList& list, const AccountFields& stored, P
                     throw std::runtime_error("excerpt not written");
                 }
             }
-            deleted = cx_.p.pop.DeleteMessage(m.MsgNumber, m.UIDL);
+            asked.push_back({n, &m, entry});
+            pop.StartDelete(m.MsgNumber, m.UIDL);
         } catch (const std::exception&) {
-            deleted = false;
-        }
-        if (deleted) {
-            accepted[n] = &m;
-            cx_.DisplayProgressMessage("Deleting Msg #" + std::to_string(m.MsgNumber),
-                                       ProgressKind::QueueRow);
-            delivery.StepProgress();
-        } else {
-            // Its excerpt goes now: the next message takes its number.
-            if (entry) {
-                journal->DropFiles(*entry);
-                journal->Keep(*entry);
-            }
-            cx_.DisplayProgressMessage("No Del. for Msg #" + std::to_string(m.MsgNumber),
-                                       ProgressKind::QueueRow);
+            // Not asked after all: no journal line, no excerpt, or no
+            // connection any more.
+            if (!asked.empty() && asked.back().m == &m) asked.pop_back();
+            answered({n, &m, entry}, false);
         }
         delivery.EnableSkipOne();
     }
+    // The answers still in flight; any the client could not give are no.
+    pop.FinishDeletes();
+    pop.onDeleteAnswered = nullptr;
+    for (; !asked.empty(); asked.pop_front()) answered(asked.front(), false);
 
     if (!journal->Intact()) {
         cx_.outcome.FileNotWritten(journal->path());

@@ -34,6 +34,16 @@ class PopPort {
     virtual std::string Uidl(int number) = 0;
     // The delete with the identity check. True only when the server accepted DELE.
     virtual bool DeleteMessage(int number, const std::string& uidl) = 0;
+    // The same for a run of deletions: each call is answered exactly once
+    // through onDeleteAnswered (true only when the server accepted DELE), in
+    // the order of the calls, at the latest by FinishDeletes. A client that
+    // pipelines keeps several DELEs in flight meanwhile; this one answers
+    // before it returns.
+    virtual void StartDelete(int number, const std::string& uidl) {
+        const bool accepted = DeleteMessage(number, uidl);
+        if (onDeleteAnswered) onDeleteAnswered(number, accepted);
+    }
+    virtual void FinishDeletes() {}
     virtual void Abort() = 0;
     // QUIT and close; true only when the server confirmed QUIT (+OK), that
     // is when the deletions of this connection were carried out.
@@ -54,6 +64,8 @@ class PopPort {
     std::function<void()> onAfterRetrieve;
     std::function<void(int, const std::string&)> onError;
     std::function<void()> onIncrementalStep;
+    // Bound by the deletion for its run: the answer to each StartDelete.
+    std::function<void(int, bool)> onDeleteAnswered;
 };
 
 }  // namespace orvel

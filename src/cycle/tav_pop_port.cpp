@@ -15,6 +15,9 @@ TavPopPort::TavPopPort(TTavPOP& pop) : pop_(pop) {
         if (onIncrementalStep) onIncrementalStep();
     };
     pop_.OnDelete = [this](TTavPOP&, uint16_t number) { deleted_ = number; };
+    pop_.OnDeleteAnswered = [this](TTavPOP&, int number, bool accepted) {
+        if (onDeleteAnswered) onDeleteAnswered(number, accepted);
+    };
 }
 
 TavPopPort::~TavPopPort() {
@@ -22,6 +25,7 @@ TavPopPort::~TavPopPort() {
     pop_.OnError = nullptr;
     pop_.OnIncrementalStep = nullptr;
     pop_.OnDelete = nullptr;
+    pop_.OnDeleteAnswered = nullptr;
 }
 
 void TavPopPort::SetServer(const std::string& host, const std::string& user,
@@ -53,6 +57,10 @@ bool TavPopPort::DeleteMessage(int number, const std::string& uidl) {
     deleted_ = -1;
     pop_.DeleteMessage(number, uidl);
     return deleted_ == number;
+}
+
+void TavPopPort::StartDelete(int number, const std::string& uidl) {
+    pop_.QueueDelete(number, uidl);
 }
 
 std::string TavPopPort::ErrorText() const {

@@ -22,6 +22,8 @@ class TavPopPort : public PopPort {
     void RetrieveAllMessages(TTavMsgList& list, int lines) override;
     std::string Uidl(int number) override { return pop_.GetUIDL(number); }
     bool DeleteMessage(int number, const std::string& uidl) override;
+    void StartDelete(int number, const std::string& uidl) override;
+    void FinishDeletes() override { pop_.FinishDeletes(); }
     void Abort() override { pop_.Abort(); }
     bool Disconnect() override { return pop_.Disconnect(); }
     std::string ErrorText() const override;

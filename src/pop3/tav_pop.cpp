@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "mail/tav_msg.hpp"
@@ -73,10 +75,34 @@ class TTavPOP::Impl {
     TransportFactory factory_;
     std::unique_ptr<Transport> transport_;
     ReplyReader reader_;
-    std::string host_;              // the host of this connection, without port
-    bool cancellable_ = false;      // a wait may end early on Abort (TOP transfer only)
-    bool pipelining_ = false;       // the server said PIPELINING in CAPA
-    int prefetched_ = 0;            // message whose UIDL was sent ahead, unread; 0: none
+    std::string host_;          // the host of this connection, without port
+    bool cancellable_ = false;  // a wait may end early on Abort (TOP transfer only)
+    bool pipelining_ = false;   // the server said PIPELINING in CAPA
+    StringList outgoing_;       // commands queued, written before the next wait
+    // A command whose reply nobody has read yet, oldest first. Whoever sends
+    // a command without reading its reply at once records it here, so the
+    // replies are always read in step with the commands.
+    struct InFlight {
+        enum class Kind { Uidl, List, Top, Dele } kind;
+        int number;
+    };
+    std::deque<InFlight> inFlight_;
+    bool textUnread_ = false;  // the rest of a text cut short by Abort comes first
+    // The pipelined check: ids read ahead of their message, the next number
+    // whose id may be asked, the message being fetched and how many were
+    // started (the window grows by one with each, to kPipelineWindow: a
+    // server that fails at once has little in flight).
+    struct IdReply {
+        bool ok;
+        std::string text;
+    };
+    std::deque<IdReply> ids_;
+    int nextId_ = 1;
+    int current_ = 1;
+    int started_ = 0;
+    int lines_ = 0;
+    // The pipelined deletion: the session's UIDL listing, by message number.
+    std::optional<std::unordered_map<int, std::string>> listing_;
     int64_t replyBytes_ = 0;        // bytes of the reply being read, taken so far
     Clock::time_point replyEnd_;    // when the reply being read must be complete
     Clock::time_point sessionEnd_;  // when the connection must be done
@@ -107,13 +133,184 @@ class TTavPOP::Impl {
                (o_.Security == PopSecurity::Auto && IsLoopbackHost(host_));
     }
 
-    // Closes at once; reports the disconnection when there was a connection.
+    // Closes at once; reports the disconnection when there was a connection,
+    // and every DELE still in flight as not accepted.
     void CloseSocket() {
         const bool was = o_.connected_;
-        prefetched_ = 0;
+        const std::deque<InFlight> lost = std::exchange(inFlight_, {});
+        ForgetSession();
         if (transport_) transport_->Close();
         o_.connected_ = false;
         if (was && o_.OnDisconnect) o_.OnDisconnect(o_);
+        for (const InFlight& c : lost) {
+            if (c.kind == InFlight::Kind::Dele) DeleteAnswered(c.number, false);
+        }
+    }
+
+    void DeleteAnswered(int number, bool accepted) {
+        if (o_.OnDeleteAnswered) o_.OnDeleteAnswered(o_, number, accepted);
+    }
+
+    // The server accepted DELE `number`.
+    void Deleted(int number) {
+        o_.deletedNumbers_.push_back(std::to_string(number));
+        if (o_.msgCount_ > 0) --o_.msgCount_;
+        if (o_.OnDelete) o_.OnDelete(o_, static_cast<uint16_t>(number));
+    }
+
+    bool IsDeleted(int number) const {
+        const std::string key = std::to_string(number);
+        const StringList& gone = o_.deletedNumbers_;
+        return std::find(gone.begin(), gone.end(), key) != gone.end();
+    }
+
+    // The identity check: the id the server gives a number now must be the
+    // one of the message we analysed. An empty id proves nothing about which
+    // message a number designates. A mismatch warns and stops every later
+    // deletion on this connection.
+    bool SameMessage(const std::string& current, const std::string& expected) {
+        if (!current.empty() && current == expected) return true;
+        if (prompt_) prompt_->Message(kIdentityWarning);
+        o_.aborted_ = true;
+        return false;
+    }
+
+    // The id of `number` in the session's UIDL listing, taken at the first
+    // call; empty when the number is not listed or the listing failed (the
+    // error path has then closed the connection).
+    std::string ListedId(int number) {
+        if (!listing_) {
+            if (!Send({"UIDL"}) || !ReadReply()) return {};
+            if (o_.failed_) {
+                ErrorPath(pop_error::kStat, o_.replyText_);
+                return {};
+            }
+            StringList lines;
+            if (!ReadText(lines)) return {};
+            listing_.emplace();
+            for (const std::string& line : lines) {
+                (*listing_)[ReplyNumber(line, 1, 0)] = AfterFirstBlank(line);
+            }
+        }
+        const auto it = listing_->find(number);
+        return it == listing_->end() ? std::string() : it->second;
+    }
+
+    // Forgets what belonged to the last session.
+    void ForgetSession() {
+        outgoing_.clear();
+        inFlight_.clear();
+        ids_.clear();
+        textUnread_ = false;
+        listing_.reset();
+    }
+
+    // ---- The pipelined check
+
+    void BeginWindow(int lines) {
+        ids_.clear();
+        nextId_ = 1;
+        current_ = 1;
+        started_ = 0;
+        lines_ = lines;
+    }
+
+    int Window() const { return std::min(1 + started_, TTavPOP::kPipelineWindow); }
+
+    // Asks the ids of the next messages while fewer than `limit` messages
+    // from the current one have commands in flight.
+    bool AskIds(int limit) {
+        while (nextId_ <= o_.msgCount_ && nextId_ - current_ < limit) {
+            if (!IsDeleted(nextId_)) {
+                if (!Queue({"UIDL " + std::to_string(nextId_)})) return false;
+                inFlight_.push_back({InFlight::Kind::Uidl, nextId_});
+            }
+            ++nextId_;
+        }
+        return true;
+    }
+
+    // Reads an id asked ahead; a message to fetch gets its LIST and TOP asked
+    // at once, and the window moves on. A refused id asks nothing more: its
+    // message ends the check.
+    bool ReadIdAhead() {
+        if (!ReadReply()) return false;
+        const int number = inFlight_.front().number;
+        inFlight_.pop_front();
+        ids_.push_back({!o_.failed_, o_.replyText_});
+        if (o_.failed_) return true;
+        const bool known =
+            o_.GetUIDLsOnRetrieve && o_.knownUIDLs_.Contains(AfterFirstBlank(o_.replyText_));
+        if (!known) {
+            const std::string n = std::to_string(number);
+            if (!Queue({"LIST " + n, "TOP " + n + " " + std::to_string(lines_)})) return false;
+            inFlight_.push_back({InFlight::Kind::List, number});
+            inFlight_.push_back({InFlight::Kind::Top, number});
+        }
+        // Out at once: the server works on them while we read what came.
+        return AskIds(Window()) && Flush();
+    }
+
+    // RetrieveMessage inside the window: the same events, records and errors.
+    bool FetchInWindow(int number, TTavMsg& message) {
+        current_ = number;
+        ++started_;
+        if (o_.OnBeforeRetrieve) o_.OnBeforeRetrieve(o_, static_cast<uint16_t>(number));
+        message.MsgNumber = number;
+        // Its replies may all have come already, so nothing would wait and
+        // pump: "Skip One" and "Cancel All" are heard here, once a message.
+        Pump();
+        if (o_.aborted_ || !o_.connected_) return false;
+        if (ids_.empty() && inFlight_.empty()) {
+            nextId_ = std::max(nextId_, number);
+            if (!AskIds(1)) return false;
+        }
+        // Nothing of a later message is in flight before its id is read, so
+        // the oldest reply is this message's id when none is waiting.
+        while (ids_.empty()) {
+            if (!ReadIdAhead()) return false;
+        }
+        const IdReply id = std::move(ids_.front());
+        ids_.pop_front();
+        if (!id.ok) {
+            o_.replyText_ = id.text;
+            ErrorPath(pop_error::kStat, id.text);
+            return false;
+        }
+        // The window moves on with every message, so ids keep coming while
+        // the texts are read.
+        if (!AskIds(Window()) || !Flush()) return false;
+        message.UIDL = AfterFirstBlank(id.text);
+        if (o_.GetUIDLsOnRetrieve && o_.IsKnownUIDL(message)) return false;
+        // Its LIST and TOP went out when its id came; ids asked after them
+        // may come first.
+        while (!inFlight_.empty() && inFlight_.front().kind == InFlight::Kind::Uidl) {
+            if (!ReadIdAhead()) return false;
+        }
+        if (!ReadReply()) return false;
+        inFlight_.pop_front();
+        const int32_t size = ListedSize();
+        if (!ReadReply()) return false;
+        inFlight_.pop_front();
+        return JudgeTop(size, message);
+    }
+
+    // A failed LIST is no error: the size is then 100, or the error text's
+    // second word when that is a number.
+    int32_t ListedSize() const { return ReplyNumber(o_.replyText_, 2, 100); }
+
+    // TOP's status line read: its text makes the message's record.
+    bool JudgeTop(int32_t size, TTavMsg& message) {
+        if (o_.failed_) {
+            ErrorPath(pop_error::kTop, o_.replyText_);
+            return false;
+        }
+        StringList text;
+        if (!ReadText(text, size > 0 ? static_cast<uint64_t>(size) : 0)) return false;
+        message.SetRawMail(std::move(text));
+        message.Size = size;
+        if (o_.OnAfterRetrieve) o_.OnAfterRetrieve(o_);
+        return true;
     }
 
     // The one way a connection ends in failure: a refused command or a
@@ -175,32 +372,80 @@ class TTavPOP::Impl {
         }
     }
 
-    // Before a command: lets the user interface run and takes an id asked
-    // for ahead out of the way. False when the connection is gone.
+    // Before a command: lets the user interface run and takes the replies
+    // nobody waits for any more out of the way (an id asked for ahead, the
+    // rest of a check cut short). False when the connection is gone.
     bool Ready() {
         Pump();
         if (!o_.connected_ || !transport_) return false;
-        if (prefetched_ != 0) {
-            // An id asked for ahead and no longer wanted: its reply comes
-            // first, so take it out of the way.
-            prefetched_ = 0;
-            if (!ReadReply()) return false;
+        return Settle();
+    }
+
+    // Reads every reply still in flight: DELEs are answered, the rest
+    // dropped. False when the connection failed meanwhile.
+    bool Settle() {
+        if (textUnread_) {
+            textUnread_ = false;
+            StartReply();
+            StringList dropped;
+            if (!ReadText(dropped)) return false;
         }
+        while (!inFlight_.empty()) {
+            if (!ReadOldest()) return false;
+        }
+        ids_.clear();
         return o_.connected_;
     }
 
-    // Writes one or more commands in a single write. False when the
-    // connection failed (the error path has run).
-    bool Write(std::initializer_list<std::string> commands) {
+    // Reads the reply to the oldest command in flight that nobody reads
+    // otherwise. False when the connection failed.
+    bool ReadOldest() {
+        // Taken off only once read: a connection lost on the way answers it
+        // with every other DELE in flight.
+        if (!ReadReply()) return false;
+        const InFlight c = inFlight_.front();
+        inFlight_.pop_front();
+        switch (c.kind) {
+            case InFlight::Kind::Dele:
+                if (o_.failed_) {
+                    DeleteAnswered(c.number, false);
+                    ErrorPath(pop_error::kDele, o_.replyText_);
+                    return false;
+                }
+                Deleted(c.number);
+                DeleteAnswered(c.number, true);
+                return true;
+            case InFlight::Kind::Top: {
+                if (o_.failed_) return true;
+                StringList dropped;
+                return ReadText(dropped);
+            }
+            default:
+                return true;
+        }
+    }
+
+    // Queues commands for the next write. False (the error path run) for a
+    // command that holds a line break: a user name or password holding one
+    // would smuggle a second command (a DELE, say) into the session.
+    bool Queue(std::initializer_list<std::string> commands) {
         for (const auto& c : commands) {
-            // A user name or password holding a line break would smuggle a
-            // second command (a DELE, say) into the session: refuse it.
             if (c.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+                outgoing_.clear();
                 o_.socketErrorText_ = "refused to send a command that holds a line break";
                 ErrorPath(EINVAL, o_.socketErrorText_);
                 return false;
             }
         }
+        outgoing_.insert(outgoing_.end(), commands.begin(), commands.end());
+        return true;
+    }
+
+    // Writes the queued commands in a single write. False when the
+    // connection failed (the error path has run).
+    bool Flush() {
+        if (outgoing_.empty()) return true;
+        const StringList commands = std::exchange(outgoing_, {});
         std::string wire;
         for (const auto& c : commands) {
             wire += c;
@@ -221,6 +466,9 @@ class TTavPOP::Impl {
         return true;
     }
 
+    // Writes one or more commands in a single write.
+    bool Write(std::initializer_list<std::string> commands) { return Queue(commands) && Flush(); }
+
     bool Send(std::initializer_list<std::string> commands) { return Ready() && Write(commands); }
 
     // A reply past MaxReplySize ends the connection, so a server that never
@@ -240,6 +488,8 @@ class TTavPOP::Impl {
         Pump();
         if (!o_.connected_ || !transport_) return false;
         if (cancellable_ && o_.aborted_) return false;
+        // Commands queued go out before we wait for the server.
+        if (!Flush()) return false;
         if (!Arm(true)) return false;
         IoResult r = reader_.Fill(*transport_);
         if (r.ok()) return true;
@@ -252,8 +502,7 @@ class TTavPOP::Impl {
     // are the status, "-ERR" means failure, anything else success. The
     // reply's limits start here.
     bool ReadReply() {
-        replyBytes_ = 0;
-        replyEnd_ = Clock::now() + Milliseconds(ReplyTimeLimit());
+        StartReply();
         std::string_view line;
         std::size_t consumed = 0;
         while (!reader_.TakeLine(line, consumed)) {
@@ -266,6 +515,12 @@ class TTavPOP::Impl {
         o_.failed_ = o_.replyStatus_ == "-ERR";
         Trace(line);
         return true;
+    }
+
+    // The limits of one reply start now.
+    void StartReply() {
+        replyBytes_ = 0;
+        replyEnd_ = Clock::now() + Milliseconds(ReplyTimeLimit());
     }
 
     void Trace(std::string_view line) {
@@ -296,12 +551,12 @@ class TTavPOP::Impl {
         bool done = TakeText(lines);
         if (!WithinSize(replyBytes_)) return false;
         while (!done) {
-            if (transfer && o_.aborted_) return false;
+            if (transfer && o_.aborted_) return TextCutShort();
             cancellable_ = transfer;
             const bool more = Fill();
             cancellable_ = false;
-            if (!more) return false;
-            if (transfer && o_.aborted_) return false;
+            if (!more) return o_.connected_ && o_.aborted_ ? TextCutShort() : false;
+            if (transfer && o_.aborted_) return TextCutShort();
             done = TakeText(lines);
             if (!WithinSize(replyBytes_)) return false;
             if (transfer && size > 0) {
@@ -318,6 +573,13 @@ class TTavPOP::Impl {
             if (o_.OnRetrieveProgress) o_.OnRetrieveProgress(o_, 100);
         }
         return true;
+    }
+
+    // An abort left the rest of a text unread: it is read before the next
+    // reply, so the session stays in step.
+    bool TextCutShort() {
+        textUnread_ = true;
+        return false;
     }
 
     // CAPA. A server that cannot answer it offers nothing.
@@ -337,7 +599,7 @@ class TTavPOP::Impl {
     bool Negotiate() {
         Capabilities caps;
         if (!AskCapabilities(caps)) return false;
-        pipelining_ = caps.contains(kCapPipelining);
+        pipelining_ = o_.UsePipelining && caps.contains(kCapPipelining);
         if (transport_->IsTls() || o_.Security == PopSecurity::None) return true;
         if (!caps.contains(kCapStls)) {
             if (ClearTextAllowed()) return true;
@@ -364,7 +626,7 @@ class TTavPOP::Impl {
         }
         // The capabilities may differ once the channel is private.
         if (!AskCapabilities(caps)) return false;
-        pipelining_ = caps.contains(kCapPipelining);
+        pipelining_ = o_.UsePipelining && caps.contains(kCapPipelining);
         return true;
     }
 };
@@ -395,7 +657,7 @@ void TTavPOP::Connect() {
     failed_ = false;
     socketErrorText_.clear();
     d.reader_.Reset();
-    d.prefetched_ = 0;
+    d.ForgetSession();
     d.sessionEnd_ = Clock::now() + Milliseconds(d.SessionTimeLimit());
     d.transport_ = d.factory_();
     d.transport_->SetTimeOut(std::min(d.TimeOut(), d.SessionTimeLimit()));
@@ -486,10 +748,12 @@ void TTavPOP::ReadStat() {
 
 std::string TTavPOP::GetUIDL(int number) {
     Impl& d = *impl_;
-    if (d.prefetched_ == number && connected_) {
+    const auto& flight = d.inFlight_;
+    if (connected_ && flight.size() == 1 && flight.front().kind == Impl::InFlight::Kind::Uidl &&
+        flight.front().number == number) {
         // Asked for together with the previous message's TOP.
-        d.prefetched_ = 0;
         if (!d.ReadReply()) return {};
+        d.inFlight_.clear();
     } else if (!d.Send({"UIDL " + std::to_string(number)}) || !d.ReadReply()) {
         return {};
     }
@@ -524,13 +788,10 @@ bool TTavPOP::RetrieveMessage(int number, int lines, TTavMsg& message) {
         // this one holds, so it travels with this TOP: one round trip per
         // message.
         const int next = number + 1;
-        const std::string nextKey = std::to_string(next);
-        const bool ahead = !GetUIDLsOnRetrieve && next <= msgCount_ &&
-                           std::find(deletedNumbers_.begin(), deletedNumbers_.end(), nextKey) ==
-                               deletedNumbers_.end();
+        const bool ahead = !GetUIDLsOnRetrieve && next <= msgCount_ && !d.IsDeleted(next);
         if (ahead) {
-            if (!d.Send({list, top, "UIDL " + nextKey})) return false;
-            d.prefetched_ = next;
+            if (!d.Send({list, top, "UIDL " + std::to_string(next)})) return false;
+            d.inFlight_.push_back({Impl::InFlight::Kind::Uidl, next});
         } else if (!d.Send({list, top})) {
             return false;
         }
@@ -538,36 +799,28 @@ bool TTavPOP::RetrieveMessage(int number, int lines, TTavMsg& message) {
         return false;
     }
     if (!d.ReadReply()) return false;
-    // A failed LIST is no error: the size is then 100, or the error text's
-    // second word when that is a number.
-    const int32_t size = ReplyNumber(replyText_, 2, 100);
+    const int32_t size = d.ListedSize();
     if (!d.pipelining_ && !d.Send({top})) return false;
     if (!d.ReadReply()) return false;
-    if (failed_) {
-        d.ErrorPath(pop_error::kTop, replyText_);
-        return false;
-    }
-
-    StringList text;
-    if (!d.ReadText(text, size > 0 ? static_cast<uint64_t>(size) : 0)) return false;
-    message.SetRawMail(std::move(text));
-    message.Size = size;
-    if (OnAfterRetrieve) OnAfterRetrieve(*this);
-    return true;
+    return d.JudgeTop(size, message);
 }
 
 int TTavPOP::RetrieveAllMessages(TTavMsgList& list, int lines) {
+    Impl& d = *impl_;
     list.Clear();
     int offered = 0;
+    // Replies left over from an earlier call come before anything of ours.
+    if (connected_ && !d.Settle()) return 0;
+    d.BeginWindow(lines);
     for (int number = 1; number <= msgCount_; ++number) {
         if (!connected_) break;
-        const std::string key = std::to_string(number);
-        if (std::find(deletedNumbers_.begin(), deletedNumbers_.end(), key) !=
-            deletedNumbers_.end()) {
-            continue;
+        if (d.IsDeleted(number)) continue;
+        auto message = std::make_unique<TTavMsg>(d.prompt_);
+        if (d.pipelining_) {
+            d.FetchInWindow(number, *message);
+        } else {
+            RetrieveMessage(number, lines, *message);
         }
-        auto message = std::make_unique<TTavMsg>(impl_->prompt_);
-        RetrieveMessage(number, lines, *message);
         if (GetUIDLsOnRetrieve && OnIncrementalStep) OnIncrementalStep(*this);
         if (aborted_) break;
         // A fetch that ended the connection leaves nothing to list.
@@ -592,12 +845,7 @@ void TTavPOP::DeleteMessage(int number, const std::string& expectedUIDL) {
             current = AfterFirstBlank(replyText_);
         }
     }
-    // An empty id proves nothing about which message a number designates.
-    if (current.empty() || current != expectedUIDL) {
-        if (d.prompt_) d.prompt_->Message(kIdentityWarning);
-        aborted_ = true;
-        return;
-    }
+    if (!d.SameMessage(current, expectedUIDL)) return;
     // "Skip One" may have come while we waited for the id, or comes in the
     // last pump before the command goes out: either way, no DELE.
     if (!d.Ready() || aborted_) return;
@@ -606,9 +854,42 @@ void TTavPOP::DeleteMessage(int number, const std::string& expectedUIDL) {
         d.ErrorPath(pop_error::kDele, replyText_);
         return;
     }
-    deletedNumbers_.push_back(std::to_string(number));
-    if (msgCount_ > 0) --msgCount_;
-    if (OnDelete) OnDelete(*this, static_cast<uint16_t>(number));
+    d.Deleted(number);
+}
+
+void TTavPOP::QueueDelete(int number, const std::string& expectedUIDL) {
+    if (!connected_) throw PopNotConnected("Not connected.");
+    Impl& d = *impl_;
+    if (!d.pipelining_) {
+        const std::size_t before = deletedNumbers_.size();
+        DeleteMessage(number, expectedUIDL);
+        d.DeleteAnswered(number, deletedNumbers_.size() > before);
+        return;
+    }
+    d.Pump();
+    bool sent = !aborted_ && d.SameMessage(d.ListedId(number), expectedUIDL);
+    if (sent) {
+        // "Skip One" in the last pump before the command goes out: no DELE.
+        d.Pump();
+        sent = connected_ && !aborted_ && d.Write({"DELE " + std::to_string(number)});
+    }
+    if (!sent) {
+        // The answers keep the order of the calls.
+        FinishDeletes();
+        d.DeleteAnswered(number, false);
+        return;
+    }
+    d.inFlight_.push_back({Impl::InFlight::Kind::Dele, number});
+    while (connected_ && d.inFlight_.size() >= static_cast<std::size_t>(kPipelineWindow)) {
+        if (!d.ReadOldest()) break;
+    }
+}
+
+void TTavPOP::FinishDeletes() {
+    Impl& d = *impl_;
+    while (connected_ && !d.inFlight_.empty()) {
+        if (!d.ReadOldest()) break;
+    }
 }
 
 bool TTavPOP::Disconnect() {
@@ -623,7 +904,6 @@ bool TTavPOP::Disconnect() {
     d.quitting_ = false;
     const bool confirmed = answered && replyStatus_ == "+OK";
     if (connected_) {
-        d.prefetched_ = 0;
         d.transport_->Finish(std::min(d.TimeOut(), kQuitWaitMs));
         connected_ = false;
         if (OnDisconnect) OnDisconnect(*this);

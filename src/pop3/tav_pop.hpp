@@ -7,6 +7,17 @@
 // It never downloads a whole message and never keeps a connection open from
 // one operation to the next.
 //
+// With a server that announces PIPELINING (RFC 2449) both keep a bounded
+// window of commands in flight and read the replies in order, so a distant
+// server costs a round trip per window rather than per message: the check
+// asks the ids of the messages ahead and each message's LIST and TOP as soon
+// as its id is known (not at all for a known one in incremental mode); the
+// deletion checks every identity against one UIDL listing of the session
+// (numbers and ids do not change while a session holds the maildrop) and
+// pipelines the DELEs. What callers observe stays the same: the same
+// commands, messages, events and errors in the same order. Other servers get
+// one command after the other.
+//
 // Everything runs on the user-interface thread. Every wait on the network is
 // bounded by TimeOut and pumps the EventPump, so "Skip One"/"Cancel All" can
 // call Abort() in the middle of a transfer. A server cannot hold a check
@@ -115,6 +126,16 @@ class TTavPOP {
     // deletions are committed).
     static constexpr int kDefaultSessionTimeLimit = 30 * 60000;
     int SessionTimeLimit = kDefaultSessionTimeLimit;
+    // With a server that pipelines: how many messages may have commands in
+    // flight at once (at most two commands each), and how many DELEs. Each
+    // message takes two round trips (its id, then LIST and TOP), so at 20 ms
+    // a window of 256 allows some 6,000 messages a second, while the commands
+    // in flight stay a few kilobytes, far below any TCP window, so neither
+    // side can block the other.
+    static constexpr int kPipelineWindow = 256;
+    // Off: one command after the other even with a server that pipelines
+    // (for a server that announces PIPELINING and cannot keep its word).
+    bool UsePipelining = true;
 
     // ---- Events (Sender is the client itself)
     // OnConnect: the socket has connected (before the greeting).
@@ -139,6 +160,8 @@ class TTavPOP {
     std::function<void(TTavPOP& sender)> OnAfterRetrieve;
     std::function<void(TTavPOP& sender, uint16_t percent)> OnRetrieveProgress;
     std::function<void(TTavPOP& sender, uint16_t msgIndex)> OnDelete;
+    // Once for every QueueDelete: whether the server accepted that DELE.
+    std::function<void(TTavPOP& sender, int msgIndex, bool accepted)> OnDeleteAnswered;
     std::function<void(TTavPOP& sender, const std::string& host)> OnLookup;
     std::function<void(TTavPOP& sender, const std::string& host)> OnConnecting;
     std::function<void(TTavPOP& sender, const std::string& s)> OnSendTextToSocket;
@@ -194,6 +217,17 @@ class TTavPOP {
     // that came while the identity check waited for the server.
     // Throws PopNotConnected ("Not connected.").
     void DeleteMessage(int number, const std::string& expectedUIDL);
+    // DeleteMessage for a run of deletions. With a server that pipelines, the
+    // identity is checked against the session's UIDL listing (taken at the
+    // first call) and DELE goes out without waiting, up to kPipelineWindow in
+    // flight; otherwise it is DeleteMessage. Each call is answered exactly
+    // once through OnDeleteAnswered (OnDelete first when accepted), in the
+    // order of the calls, at the latest by FinishDeletes. A refused DELE or a
+    // lost connection answers it and every DELE after it false.
+    // Throws PopNotConnected ("Not connected.").
+    void QueueDelete(int number, const std::string& expectedUIDL);
+    // Waits for the answers to the DELEs still in flight.
+    void FinishDeletes();
     // The connection's abort mark; safe to call from a pumped event.
     void Abort() { aborted_ = true; }
     // Only when connected: QUIT, waits for its answer (as for any reply,

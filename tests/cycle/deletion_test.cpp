@@ -113,6 +113,45 @@ TEST(Deletion, ALostConnectionTakesBackTheAccountsLines) {
     EXPECT_EQ(rig.views.Texts(1).back(), "1 msg(s) effectively deleted");
 }
 
+// A client that pipelines answers the DELEs late, several at once: the log,
+// the excerpts, the report and the count are those of answers one by one,
+// when all goes well and when the connection is lost among them.
+TEST(Deletion, LateAnswersGiveTheSameLogExcerptsAndCounts) {
+    struct Outcome {
+        std::string log;
+        StringList excerpts;
+        StringList rows;
+        std::string last;
+    };
+    for (const int failAt : {0, 3}) {
+        SCOPED_TRACE(failAt);
+        std::vector<Outcome> outcomes;
+        for (const std::size_t window : {0, 2, 10}) {
+            CycleRig rig(Boxes{{"[90] a", "[10] b", "[90] c", "[90] d", "[90] e"}, {"[90] f"}});
+            rig.pop.answerWindow = window;
+            rig.pop.Box("pop1").failDeleAt = failAt;
+            rig->RetrieveMail();
+            rig->btndeleteClick();
+            // Each rig has a folder of its own: the rows are compared without it.
+            StringList rows = rig->deletionReportRows();
+            for (std::string& row : rows) {
+                const std::size_t at = row.find(rig.quarantineFolder);
+                if (at != std::string::npos) row.erase(at, rig.quarantineFolder.size());
+            }
+            outcomes.push_back({LogOf(rig), Quarantined(rig), rows, rig.views.Texts(1).back()});
+            EXPECT_EQ(Subjects(rig, "pop1").size(), failAt ? 5u : 1u);
+        }
+        EXPECT_EQ(outcomes[0].last,
+                  failAt ? "1 msg(s) effectively deleted" : "5 msg(s) effectively deleted");
+        for (std::size_t i = 1; i < outcomes.size(); ++i) {
+            EXPECT_EQ(outcomes[i].log, outcomes[0].log);
+            EXPECT_EQ(outcomes[i].excerpts, outcomes[0].excerpts);
+            EXPECT_EQ(outcomes[i].rows, outcomes[0].rows);
+            EXPECT_EQ(outcomes[i].last, outcomes[0].last);
+        }
+    }
+}
+
 TEST(Deletion, AnExcerptThatCannotBeWrittenKeepsTheMessage) {
     CycleRig rig(Boxes{{"[90] a", "[90] b"}});
     rig->RetrieveMail();

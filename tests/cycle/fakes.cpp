@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <utility>
 
 #include "cycle/deletion_journal.hpp"
 #include "support/temp_env.hpp"
@@ -214,6 +215,17 @@ bool FakePop::DeleteMessage(int number, const std::string& uidl) {
     pendingDeletes_.push_back(number);
     --msgCount_;
     return true;
+}
+
+void FakePop::StartDelete(int number, const std::string& uidl) {
+    if (answerWindow == 0) return PopPort::StartDelete(number, uidl);
+    heldAnswers_.emplace_back(number, DeleteMessage(number, uidl));
+    if (!connected_ || heldAnswers_.size() >= answerWindow) FinishDeletes();
+}
+
+void FakePop::FinishDeletes() {
+    for (const auto& [number, accepted] : std::exchange(heldAnswers_, {}))
+        if (onDeleteAnswered) onDeleteAnswered(number, accepted);
 }
 
 std::string FakePop::Uidl(int number) {

@@ -143,6 +143,11 @@ class FakePop : public PopPort {
     void RetrieveAllMessages(TTavMsgList& list, int lines) override;
     std::string Uidl(int number) override;
     bool DeleteMessage(int number, const std::string& uidl) override;
+    // Like a client that pipelines: the answers are held back until this
+    // many wait, the connection ends, or FinishDeletes (0: answered at once).
+    std::size_t answerWindow = 0;
+    void StartDelete(int number, const std::string& uidl) override;
+    void FinishDeletes() override;
     void Abort() override { aborted_ = true; }
     bool Disconnect() override;
     // The program died: the server ends the session without QUIT and keeps
@@ -164,6 +169,7 @@ class FakePop : public PopPort {
     bool incremental_ = false;
     int msgCount_ = 0;
     std::vector<int> pendingDeletes_;
+    std::vector<std::pair<int, bool>> heldAnswers_;
     SortedStringList known_;
 
     void Error(int code, const std::string& text);

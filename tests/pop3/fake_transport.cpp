@@ -47,7 +47,7 @@ class FakeTransport final : public Transport {
             s_->tls = true;
         }
         open_ = true;
-        for (auto& p : s_->greeting) s_->waiting.push_back(p);
+        Reply(s_->greeting, false);
         return {};
     }
 
@@ -61,25 +61,34 @@ class FakeTransport final : public Transport {
         if (!open_) return {0, socket_error::kNotConnected};
         s_->writes.emplace_back(data);
         partial_ += data;
+        bool first = true;
         for (auto crlf = partial_.find("\r\n"); crlf != std::string::npos;
              crlf = partial_.find("\r\n")) {
             std::string line = partial_.substr(0, crlf);
             partial_.erase(0, crlf + 2);
             s_->commands.push_back(line);
             if (!s_->tls) s_->inClear.push_back(line);
+            if (!first && s_->firstCommandOfEachWriteOnly) continue;
+            first = false;
+            if (quiet_) continue;
+            quiet_ = !s_->quietAfter.empty() && line == s_->quietAfter;
+            const auto answer = s_->answers.find(line);
             if (!s_->script.empty() && s_->script.front().command == line) {
-                for (auto& p : s_->script.front().pieces) s_->waiting.push_back(p);
+                Reply(s_->script.front().pieces, true);
                 s_->script.pop_front();
+            } else if (answer != s_->answers.end()) {
+                Reply(answer->second, true);
             } else if (line != "QUIT") {
                 s_->unexpected.push_back(line);
             }
         }
+        s_->maxInFlight = std::max(s_->maxInFlight, s_->replyEnds.size());
         return {};
     }
 
     IoResult Receive(char* buffer, std::size_t size) override {
         if (!open_) return {0, socket_error::kNotConnected};
-        if (s_->waiting.empty() && !s_->forever.empty()) s_->waiting.push_back(s_->forever);
+        if (s_->waiting.empty() && !s_->forever.empty()) Reply({s_->forever}, false);
         if (s_->waiting.empty()) return {0, s_->whenDry};
         std::string& piece = s_->waiting.front();
         const std::size_t n = std::min(size, piece.size());
@@ -88,6 +97,8 @@ class FakeTransport final : public Transport {
         if (piece.empty()) s_->waiting.pop_front();
         if (n == 0) return Receive(buffer, size);
         s_->received += n;
+        while (!s_->replyEnds.empty() && s_->replyEnds.front() <= s_->received)
+            s_->replyEnds.pop_front();
         return {n, 0};
     }
 
@@ -104,8 +115,18 @@ class FakeTransport final : public Transport {
 
   private:
     std::shared_ptr<FakeServer> s_;
+
+    void Reply(const std::vector<std::string>& pieces, bool counted) {
+        for (const auto& p : pieces) {
+            s_->waiting.push_back(p);
+            s_->queued += p.size();
+        }
+        if (counted) s_->replyEnds.push_back(s_->queued);
+    }
+
     std::string partial_;
     bool open_ = false;
+    bool quiet_ = false;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,15 @@ struct FakeServer {
 
     std::vector<std::string> greeting{"+OK ready\r\n"};
     std::deque<Exchange> script;
+    // Commands answered whenever they come, once the script has nothing
+    // for them: a server that does not care about the order of commands.
+    std::map<std::string, std::vector<std::string>> answers;
+    // A server that announces PIPELINING and still reads only the first
+    // command of each write, losing the rest.
+    bool firstCommandOfEachWriteOnly = false;
+    // Once this command has its answer, the server answers nothing more (it
+    // stalls or drops, as whenDry says).
+    std::string quietAfter;
     // What a receive gets once nothing is waiting: a silent server times
     // out, a vanished one reports the end of the stream.
     int whenDry = socket_error::kTimedOut;
@@ -44,6 +54,11 @@ struct FakeServer {
     std::vector<std::string> unexpected;  // lines that did not match the script
     std::deque<std::string> waiting;      // pieces not yet received
     std::size_t received = 0;             // bytes handed to the client
+    std::size_t queued = 0;               // bytes put in `waiting`
+    // Where each reply ends in the bytes handed out, for the commands not
+    // yet answered in full; the most there ever were.
+    std::deque<std::size_t> replyEnds;
+    std::size_t maxInFlight = 0;
 
     // Adds an exchange; returns *this for chaining.
     FakeServer& On(std::string command, std::vector<std::string> pieces) {
@@ -52,6 +67,10 @@ struct FakeServer {
     }
     FakeServer& On(std::string command, std::string reply) {
         return On(std::move(command), std::vector<std::string>{std::move(reply)});
+    }
+    FakeServer& Answer(std::string command, std::string reply) {
+        answers[std::move(command)] = {std::move(reply)};
+        return *this;
     }
     bool Sent(const std::string& command) const;
 };

@@ -3,7 +3,9 @@
 // identity check, and TLS both ways with certificate checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "mail/tav_msg.hpp"
 #include "platform/event_pump.hpp"
@@ -387,6 +389,107 @@ TEST_F(DovecotTest, ConnectsOverIpv6WithAPortInTheHostField) {
     EXPECT_TRUE(pop->Secure());
     EXPECT_TRUE(pop->Login());
     pop->Disconnect();
+}
+
+// Dovecot pipelines: the windowed check gives the records of the check one
+// command at a time, in full and in incremental mode, and the pipelined
+// deletion removes exactly the messages asked, with one QUIT.
+TEST_F(DovecotTest, PipelinedCheckGivesTheRecordsOfTheUnpipelinedOne) {
+    const std::string user = test::UniqueUserName("pipe");
+    constexpr int kCount = 300;
+    ASSERT_TRUE(server_->AddUser(user, "pw", kCount, 600));
+    const StringList ids = Uidls(user, kCount);
+    for (const bool incremental : {false, true}) {
+        SCOPED_TRACE(incremental ? "incremental" : "full");
+        std::vector<StringList> records[2];
+        for (const bool pipelined : {false, true}) {
+            auto pop = Client(user);
+            pop->UsePipelining = pipelined;
+            pop->GetUIDLsOnRetrieve = incremental;
+            for (int i = 0; incremental && i < kCount; i += 3) pop->KnownUIDLs().Add(ids[i]);
+            std::vector<std::string> order;
+            pop->OnBeforeRetrieve = [&](TTavPOP&, uint16_t n) {
+                order.push_back("before " + std::to_string(n));
+            };
+            pop->OnAfterRetrieve = [&](TTavPOP&) { order.push_back("after"); };
+            pop->Connect();
+            ASSERT_TRUE(pop->Login());
+            pop->ReadStat();
+            TTavMsgList list;
+            EXPECT_EQ(pop->RetrieveAllMessages(list, 4), kCount);
+            EXPECT_TRUE(pop->Disconnect());
+            StringList events(order.begin(), order.end());
+            records[pipelined].push_back(events);
+            for (std::size_t i = 0; i < list.Count(); ++i) {
+                const TTavMsg& m = *list.GetItem(i);
+                StringList record{std::to_string(m.MsgNumber), m.UIDL, std::to_string(m.Size)};
+                record.insert(record.end(), m.RawMail.begin(), m.RawMail.end());
+                records[pipelined].push_back(record);
+            }
+        }
+        EXPECT_EQ(records[1].size(), incremental ? 201u : 301u);
+        EXPECT_EQ(records[0], records[1]);
+    }
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(DovecotTest, PipelinedDeletionRemovesExactlyTheMessagesAsked) {
+    const std::string user = test::UniqueUserName("pdel");
+    constexpr int kCount = 300;
+    ASSERT_TRUE(server_->AddUser(user, "pw", kCount, 900));
+    const StringList ids = Uidls(user, kCount);
+    auto pop = Client(user);
+    std::vector<std::pair<int, bool>> answers;
+    pop->OnDeleteAnswered = [&](TTavPOP&, int n, bool ok) { answers.emplace_back(n, ok); };
+    sent_.clear();
+    pop->Connect();
+    ASSERT_TRUE(pop->Login());
+    pop->ReadStat();
+    StringList kept;
+    std::vector<std::pair<int, bool>> expected;
+    for (int n = 1; n <= kCount; ++n) {
+        if (n % 3 == 0) {
+            kept.push_back(ids[n - 1]);
+            continue;
+        }
+        pop->QueueDelete(n, ids[n - 1]);
+        expected.emplace_back(n, true);
+    }
+    pop->FinishDeletes();
+    EXPECT_EQ(answers, expected);
+    EXPECT_TRUE(pop->Disconnect());
+    EXPECT_EQ(std::count(sent_.begin(), sent_.end(), "UIDL"), 1);
+    EXPECT_EQ(prompt_.Count(), 0u);
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(Uidls(user, kCount / 3), kept);
+}
+
+// "Skip One" clicked as a message begins reaches the client at its next pump
+// of events; with that message's replies already received, the pipelined
+// check still pumps before each message, so it is not listed, and QUIT finds
+// the session in step.
+TEST_F(DovecotTest, PipelinedCheckPumpsBeforeEachMessage) {
+    const std::string user = test::UniqueUserName("pump");
+    ASSERT_TRUE(server_->AddUser(user, "pw", 300, 1200));
+    std::unique_ptr<TTavPOP> pop;
+    bool clickWaiting = false;
+    CallbackEventPump pump([&] {
+        if (std::exchange(clickWaiting, false)) pop->Abort();
+    });
+    pop = std::make_unique<TTavPOP>(&pump, &prompt_);
+    pop->Host = server_->plainHost;
+    pop->Port = std::to_string(server_->plainPort);
+    pop->UserId = user;
+    pop->UserPasswd = "pw";
+    pop->OnBeforeRetrieve = [&](TTavPOP&, uint16_t n) { clickWaiting = n == 200; };
+    pop->Connect();
+    ASSERT_TRUE(pop->Login());
+    pop->ReadStat();
+    TTavMsgList list;
+    pop->RetrieveAllMessages(list, 4);
+    EXPECT_TRUE(pop->Aborted());
+    EXPECT_EQ(list.Count(), 199u);
+    EXPECT_TRUE(pop->Disconnect());
 }
 
 }  // namespace

@@ -706,18 +706,25 @@ TEST(TavPop, AnIdAskedAheadThatFailsStopsAtItsMessage) {
     EXPECT_FALSE(h.server->Sent("LIST 2"));
 }
 
-TEST(TavPop, IncrementalModeAsksNoIdAhead) {
+// In incremental mode the ids travel ahead as well; a message's LIST and TOP
+// go out only once its id shows it is not known.
+TEST(TavPop, IncrementalModeAsksIdsAheadAndFetchesOnlyTheUnknown) {
     Harness h;
     h.server->script.clear();
     h.server->On("CAPA", "+OK\r\nPIPELINING\r\n.\r\n");
     h.pop.GetUIDLsOnRetrieve = true;
+    h.pop.KnownUIDLs().Add("a");
     h.LoggedIn(2);
-    h.Message(1, "a", 100, "Subject: one\r\n");
+    h.server->On("UIDL 1", "+OK 1 a\r\n");
     h.Message(2, "b", 100, "Subject: two\r\n");
     TTavMsgList list;
     EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 2);
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.GetItem(0)->UIDL, "b");
     const auto& w = h.server->writes;
-    EXPECT_NE(std::find(w.begin(), w.end(), "LIST 1\r\nTOP 1 4\r\n"), w.end());
+    EXPECT_NE(std::find(w.begin(), w.end(), "UIDL 2\r\n"), w.end());
+    EXPECT_NE(std::find(w.begin(), w.end(), "LIST 2\r\nTOP 2 4\r\n"), w.end());
+    EXPECT_FALSE(h.server->Sent("LIST 1"));
     EXPECT_TRUE(h.server->unexpected.empty());
 }
 
@@ -969,6 +976,332 @@ TEST(TavPop, AnAbortDuringTheIdentityCheckStopsTheDele) {
         EXPECT_TRUE(h.pop.Disconnect());
         EXPECT_TRUE(h.server->unexpected.empty());
     }
+}
+
+// "Skip One" in the middle of a text, one command at a time: the rest of the
+// text is read before QUIT, so QUIT's answer is its own and not a text line.
+TEST(TavPop, AnAbortMidTextLeavesQuitItsOwnAnswer) {
+    Harness h;
+    h.LoggedIn(2);
+    h.server->On("UIDL 1", "+OK 1 a\r\n").On("LIST 1", "+OK 1 100\r\n");
+    h.server->On("TOP 1 4", {"+OK\r\nSubject: one\r\n", "more\r\n", ".\r\n"});
+    h.onPump = [&] {
+        if (h.server->Sent("TOP 1 4") && h.server->waiting.size() == 2) h.pop.Abort();
+    };
+    TTavMsgList list;
+    h.pop.RetrieveAllMessages(list, 4);
+    EXPECT_TRUE(h.pop.Aborted());
+    EXPECT_EQ(list.Count(), 0u);
+    h.onPump = nullptr;
+    h.server->On("QUIT", "+OK bye\r\n");
+    EXPECT_TRUE(h.pop.Disconnect());
+    EXPECT_EQ(h.pop.ReplyText(), "bye");
+}
+
+// ---- A server that pipelines: a window of commands in flight
+
+// A pipelining server holding `count` messages, "id-N" with the subject "N",
+// answering each command whenever it comes.
+struct PipelineHarness : Harness {
+    explicit PipelineHarness(int count, bool incremental = false) {
+        server->script.clear();
+        server->On("CAPA", "+OK\r\nPIPELINING\r\n.\r\n");
+        pop.GetUIDLsOnRetrieve = incremental;
+        for (int n = 1; n <= count; ++n) {
+            const std::string num = std::to_string(n);
+            server->Answer("UIDL " + num, "+OK " + num + " id-" + num + "\r\n");
+            server->Answer("LIST " + num, "+OK " + num + " 40\r\n");
+            server->Answer("TOP " + num + " 4", "+OK\r\nSubject: " + num + "\r\n\r\nbody\r\n.\r\n");
+            server->Answer("DELE " + num, "+OK deleted\r\n");
+        }
+        LoggedIn(count);
+    }
+
+    // The one-line reply of `command` replaced.
+    void Reply(const std::string& command, const std::string& reply) {
+        server->Answer(command, reply);
+    }
+    std::size_t Count(const std::string& prefix) const {
+        return static_cast<std::size_t>(
+            std::count_if(server->commands.begin(), server->commands.end(),
+                          [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+    }
+};
+
+// Several commands go out before the first reply is read, never more than
+// the window allows; the messages, records and events are those of the
+// exchange one command at a time, in the same order.
+TEST(TavPop, PipelinedCheckKeepsABoundedWindowInFlight) {
+    PipelineHarness h(600);
+    std::vector<std::string> events;
+    h.pop.OnBeforeRetrieve = [&](TTavPOP&, uint16_t n) {
+        events.push_back("before " + std::to_string(n));
+    };
+    h.pop.OnAfterRetrieve = [&](TTavPOP&) { events.push_back("after"); };
+    TTavMsgList list;
+    ASSERT_EQ(h.pop.RetrieveAllMessages(list, 4), 600);
+    ASSERT_EQ(list.Count(), 600u);
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 600; ++n) {
+        const std::string num = std::to_string(n);
+        const TTavMsg& m = *list.GetItem(static_cast<std::size_t>(n - 1));
+        EXPECT_EQ(m.MsgNumber, n);
+        EXPECT_EQ(m.UIDL, "id-" + num);
+        EXPECT_EQ(m.Size, 40);
+        EXPECT_EQ(m.RawMail, (StringList{"Subject: " + num, "", "body"}));
+        expected.push_back("before " + num);
+        expected.push_back("after");
+    }
+    EXPECT_EQ(events, expected);
+    // Each command once; many of them sent before their replies came.
+    EXPECT_EQ(h.Count("UIDL "), 600u);
+    EXPECT_EQ(h.Count("LIST "), 600u);
+    EXPECT_EQ(h.Count("TOP "), 600u);
+    EXPECT_GT(h.server->maxInFlight, static_cast<std::size_t>(TTavPOP::kPipelineWindow / 2));
+    EXPECT_LE(h.server->maxInFlight, static_cast<std::size_t>(2 * TTavPOP::kPipelineWindow));
+    EXPECT_TRUE(h.server->unexpected.empty());
+    EXPECT_TRUE(h.errors.empty());
+    h.server->On("QUIT", "+OK\r\n");
+    EXPECT_TRUE(h.pop.Disconnect());
+}
+
+// Incremental mode: a known message costs its id alone, however many there are.
+TEST(TavPop, PipelinedIncrementalCheckFetchesOnlyTheUnknown) {
+    PipelineHarness h(400, true);
+    for (int n = 1; n <= 400; n += 2) h.pop.KnownUIDLs().Add("ID-" + std::to_string(n));
+    int steps = 0;
+    h.pop.OnIncrementalStep = [&](TTavPOP&) { ++steps; };
+    TTavMsgList list;
+    EXPECT_EQ(h.pop.RetrieveAllMessages(list, 4), 400);
+    ASSERT_EQ(list.Count(), 200u);
+    EXPECT_EQ(list.GetItem(0)->UIDL, "id-2");
+    EXPECT_EQ(list.GetItem(199)->UIDL, "id-400");
+    EXPECT_EQ(steps, 400);
+    EXPECT_EQ(h.afterRetrieve, 200);
+    EXPECT_EQ(h.Count("LIST "), 200u);
+    EXPECT_FALSE(h.server->Sent("TOP 1 4"));
+    EXPECT_GT(h.server->maxInFlight, 10u);
+    EXPECT_TRUE(h.errors.empty());
+}
+
+// What hostile servers do in the middle of a window ends as it does one
+// command at a time: the messages before it listed, one clean error, the
+// connection closed, nothing waiting for ever.
+TEST(TavPop, PipelinedCheckMeetsHostileServersWithCleanErrors) {
+    struct Case {
+        const char* name;
+        int dry;                  // what a receive gets once nothing is waiting
+        bool oneCommandPerWrite;  // announces PIPELINING, reads one command a write
+        std::size_t listed;
+        int error;  // 0: none
+    } cases[] = {
+        {"stall mid-window", socket_error::kTimedOut, false, 99, socket_error::kTimedOut},
+        {"drop mid-window", socket_error::kClosed, false, 99, socket_error::kClosed},
+        {"answers one by one", socket_error::kTimedOut, true, 0, socket_error::kTimedOut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineHarness h(300);
+        // Message 100's text stops half way, and nothing comes after it.
+        h.Reply("TOP 100 4", "+OK\r\nSubject: cut");
+        h.server->quietAfter = "TOP 100 4";
+        h.server->whenDry = c.dry;
+        h.server->firstCommandOfEachWriteOnly = c.oneCommandPerWrite;
+        TTavMsgList list;
+        h.pop.RetrieveAllMessages(list, 4);
+        EXPECT_EQ(list.Count(), c.listed);
+        ASSERT_EQ(h.errors.size(), 1u);
+        EXPECT_EQ(h.errors[0].first, c.error);
+        EXPECT_FALSE(h.pop.Connected());
+        EXPECT_FALSE(h.pop.Disconnect());
+    }
+}
+
+// Replies cut into single bytes, and a refused TOP or id in the middle of the
+// window: the same outcome as one command at a time.
+TEST(TavPop, PipelinedCheckReadsRepliesHoweverTheyArriveAndStopsAtARefusal) {
+    {
+        PipelineHarness h(20);
+        h.server->answers["TOP 7 4"] = Bytes("+OK\r\nSubject: 7\r\n\r\n..dot\r\n.\r\n");
+        h.server->answers["UIDL 8"] = Bytes("+OK 8 id-8\r\n");
+        TTavMsgList list;
+        ASSERT_EQ(h.pop.RetrieveAllMessages(list, 4), 20);
+        EXPECT_EQ(list.GetItem(6)->RawMail, (StringList{"Subject: 7", "", ".dot"}));
+        EXPECT_EQ(list.GetItem(7)->UIDL, "id-8");
+        EXPECT_TRUE(h.errors.empty());
+    }
+    for (const std::string command : {"TOP 9 4", "UIDL 9"}) {
+        SCOPED_TRACE(command);
+        PipelineHarness h(50);
+        h.Reply(command, "-ERR no such message\r\n");
+        TTavMsgList list;
+        h.pop.RetrieveAllMessages(list, 4);
+        EXPECT_EQ(list.Count(), 8u);
+        ASSERT_EQ(h.errors.size(), 1u);
+        EXPECT_EQ(h.errors[0].first, command[0] == 'T' ? pop_error::kTop : pop_error::kStat);
+        EXPECT_EQ(h.errors[0].second, "no such message");
+        EXPECT_FALSE(h.pop.Connected());
+        if (command[0] == 'U') {
+            EXPECT_FALSE(h.server->Sent("LIST 9"));
+        }
+    }
+}
+
+// "Skip One" or "Cancel All" in the middle of a window: the check stops at
+// once; the replies still in flight are read before QUIT, so the server
+// confirms it and the session was in step to the end.
+TEST(TavPop, PipelinedCheckStopsAtOnceOnAbortAndQuitsInStep) {
+    for (const bool midText : {false, true}) {
+        SCOPED_TRACE(midText ? "during a text" : "between messages");
+        PipelineHarness h(300);
+        if (midText) {
+            h.server->answers["TOP 40 4"] = {"+OK\r\nSubject: 40\r\n", "more\r\n", ".\r\n"};
+            h.onPump = [&] {
+                if (h.afterRetrieve == 39 && h.server->Sent("TOP 40 4")) h.pop.Abort();
+            };
+        } else {
+            h.pop.OnAfterRetrieve = [&](TTavPOP& pop) {
+                if (++h.afterRetrieve == 40) pop.Abort();
+            };
+        }
+        TTavMsgList list;
+        h.pop.RetrieveAllMessages(list, 4);
+        EXPECT_TRUE(h.pop.Aborted());
+        EXPECT_EQ(list.Count(), 39u);      // the message of the abort is not listed
+        EXPECT_LT(h.Count("TOP "), 300u);  // the window did not run on
+        EXPECT_TRUE(h.errors.empty());
+        h.onPump = nullptr;
+        h.server->On("QUIT", "+OK bye\r\n");
+        EXPECT_TRUE(h.pop.Disconnect());
+        EXPECT_EQ(h.pop.ReplyText(), "bye");
+        EXPECT_TRUE(h.server->unexpected.empty());
+    }
+}
+
+// ---- Pipelined deletion
+
+struct Answers {
+    std::vector<std::pair<int, bool>> got;
+    void Bind(TTavPOP& pop) {
+        pop.OnDeleteAnswered = [this](TTavPOP&, int n, bool ok) { got.emplace_back(n, ok); };
+    }
+    std::vector<std::pair<int, bool>> Expect(int from, int to, bool ok) const {
+        std::vector<std::pair<int, bool>> v;
+        for (int n = from; n <= to; ++n) v.emplace_back(n, ok);
+        return v;
+    }
+};
+
+std::string Listing(int count) {
+    std::string text = "+OK\r\n";
+    for (int n = 1; n <= count; ++n)
+        text += std::to_string(n) + " id-" + std::to_string(n) + "\r\n";
+    return text + ".\r\n";
+}
+
+// One UIDL listing checks every identity; DELEs go out a window at a time,
+// each told only once the server accepted it, in order.
+TEST(TavPop, PipelinedDeletionChecksIdentitiesAgainstOneListing) {
+    PipelineHarness h(300);
+    h.Reply("UIDL", Listing(300));
+    Answers a;
+    a.Bind(h.pop);
+    for (int n = 1; n <= 300; ++n) {
+        h.pop.QueueDelete(n, "id-" + std::to_string(n));
+        // Never told before the server answered.
+        EXPECT_EQ(h.deleted.size(), a.got.size());
+    }
+    h.pop.FinishDeletes();
+    EXPECT_EQ(a.got, a.Expect(1, 300, true));
+    EXPECT_EQ(h.deleted.size(), 300u);
+    EXPECT_EQ(h.Count("UIDL"), 1u);
+    EXPECT_EQ(h.Count("DELE "), 300u);
+    EXPECT_GT(h.server->maxInFlight, static_cast<std::size_t>(TTavPOP::kPipelineWindow / 2));
+    EXPECT_LE(h.server->maxInFlight, static_cast<std::size_t>(TTavPOP::kPipelineWindow));
+    EXPECT_EQ(h.prompt.Count(), 0u);
+    h.server->On("QUIT", "+OK\r\n");
+    EXPECT_TRUE(h.pop.Disconnect());
+}
+
+// A mismatch, a refused DELE, a dropped connection or an abort in the middle
+// of a run: every call is answered once and in order; nothing after the
+// fault is deleted.
+TEST(TavPop, PipelinedDeletionFaultsAnswerEveryCallInOrder) {
+    struct Case {
+        const char* name;
+        int lastAccepted;  // the DELEs accepted are 1..lastAccepted
+        bool warned;
+        int error;  // 0: none
+        bool connected;
+    } cases[] = {
+        {"identity mismatch", 9, true, 0, true},
+        {"DELE refused", 9, false, pop_error::kDele, false},
+        {"connection dropped", 9, false, socket_error::kClosed, false},
+        {"Skip One", 9, false, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineHarness h(30);
+        std::string listing = Listing(30);
+        const std::string name = c.name;
+        if (name == "identity mismatch") {
+            listing.replace(listing.find("10 id-10"), 8, "10 id-99");
+        } else if (name == "DELE refused") {
+            h.Reply("DELE 10", "-ERR locked\r\n");
+        } else if (name == "connection dropped") {
+            h.server->quietAfter = "DELE 9";
+            h.server->whenDry = socket_error::kClosed;
+        }
+        h.Reply("UIDL", listing);
+        Answers a;
+        a.Bind(h.pop);
+        for (int n = 1; n <= 30; ++n) {
+            if (name == "Skip One" && n == 10) h.pop.Abort();
+            if (!h.pop.Connected()) {
+                EXPECT_THROW(h.pop.QueueDelete(n, "id-" + std::to_string(n)), PopNotConnected);
+                continue;
+            }
+            h.pop.QueueDelete(n, "id-" + std::to_string(n));
+        }
+        h.pop.FinishDeletes();
+        std::vector<std::pair<int, bool>> expected = a.Expect(1, c.lastAccepted, true);
+        // Calls made after the connection ended threw instead.
+        const int answeredTo = a.got.empty() ? 0 : a.got.back().first;
+        for (const auto& p : a.Expect(c.lastAccepted + 1, answeredTo, false)) expected.push_back(p);
+        EXPECT_EQ(a.got, expected);
+        EXPECT_EQ(h.deleted.size(), static_cast<std::size_t>(c.lastAccepted));
+        EXPECT_EQ(h.prompt.Count(), c.warned ? 1u : 0u);
+        EXPECT_EQ(h.errors.size(), c.error ? 1u : 0u);
+        if (c.error) {
+            EXPECT_EQ(h.errors[0].first, c.error);
+        }
+        EXPECT_EQ(h.pop.Connected(), c.connected);
+        if (c.connected) {
+            // Nothing went out after the fault, and the session is in step.
+            EXPECT_EQ(a.got.size(), 30u);
+            EXPECT_FALSE(h.server->Sent("DELE 10"));
+            EXPECT_EQ(h.Count("DELE "), 9u);
+            h.server->On("QUIT", "+OK\r\n");
+            EXPECT_TRUE(h.pop.Disconnect());
+        }
+    }
+}
+
+// A server that does not pipeline keeps the exchange one command at a time:
+// UIDL n, then DELE n, answered before the call returns.
+TEST(TavPop, QueueDeleteWithoutPipeliningIsDeleteMessage) {
+    Harness h;
+    h.LoggedIn(3);
+    Answers a;
+    a.Bind(h.pop);
+    h.server->On("UIDL 2", "+OK 2 id-2\r\n").On("DELE 2", "+OK\r\n");
+    h.pop.QueueDelete(2, "id-2");
+    EXPECT_EQ(a.got, (std::vector<std::pair<int, bool>>{{2, true}}));
+    h.server->On("UIDL 3", "+OK 3 other\r\n");
+    h.pop.QueueDelete(3, "id-3");
+    EXPECT_EQ(a.got.back(), std::make_pair(3, false));
+    EXPECT_EQ(h.prompt.Count(), 1u);
+    EXPECT_TRUE(h.server->unexpected.empty());
 }
 
 }  // namespace
