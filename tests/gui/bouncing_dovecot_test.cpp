@@ -53,7 +53,9 @@ class BouncingDovecotTest : public QObject {
             [&](Session& s) {
                 s.options().bouncing.all_or_selected = config::kAllSimultaneously;
                 s.options().bouncing.smtp_host = smtp["PLAIN"];
-                s.options().bouncing.send_confirmation_bcc = false;
+                // The blind copy to this test's own account tells its bouncer
+                // from those other tests send to the same corpus sender at once.
+                s.options().bouncing.send_confirmation_bcc = true;
                 s.options().settings.minimize_to_system_tray = false;
                 s.options().settings.confirm_deletion = false;
                 s.options().settings.save_to_quarantine = true;
@@ -88,10 +90,12 @@ class BouncingDovecotTest : public QObject {
         QVERIFY(test::ServerUidls(*server, user).empty());
 
         // The bouncer as it went out: no "From:", the null sender, top priority.
-        const std::vector<std::string> got = test::ReceivedFor(smtp["INBOX"], *sender);
+        const std::string account = user + "@example.org";
+        const std::vector<std::string> got = test::ReceivedFor(smtp["INBOX"], account);
         QCOMPARE(got.size(), std::size_t{1});
         const std::string& bytes = got[0];
-        QVERIFY2(bytes.starts_with("MAIL FROM:<>\nRCPT TO:<" + *sender + ">\nAUTH:\nTLS:no\n\n"),
+        QVERIFY2(bytes.starts_with("MAIL FROM:<>\nRCPT TO:<" + *sender + ">\nRCPT TO:<" + account +
+                                   ">\nAUTH:\nTLS:no\n\n"),
                  bytes.c_str());
         const std::string headers = bytes.substr(0, bytes.find("\r\n\r\n") + 2);
         QVERIFY(headers.find("\r\nSender: Mail Delivery Subsystem on " + smtp["PLAIN"] + "\r\n") !=
