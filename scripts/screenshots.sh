@@ -39,6 +39,7 @@ SHOTS=(
     "orvel-bouncing-templates|orvel,--page,Bouncing Templates||"
     "orvel-zarovovezu|orvel,--page,Zarovovezu||"
     "orvel-bouncing-center|orvel,--page,Bouncing Center|deleted|"
+    "orvel-web-updates|orvel,--page,Orvel Updates|updates||319:140"
     "OrvelUp|OrvelUp|updates|"
     "OrvelWiz|OrvelWiz|accounts|"
     "OrvelWiz-key-account|OrvelWiz|accounts||457:254 828:557"
