@@ -7,6 +7,7 @@ PACKAGES=(
     cmake ninja-build g++ lld pkg-config
     qt6-base-dev libsqlite3-dev libssl-dev libcurl4-openssl-dev
     libgumbo-dev nlohmann-json3-dev libjemalloc-dev libsecret-1-dev
+    libhyperscan-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     dovecot-pop3d openssl ca-certificates python3 python3-aiosmtpd

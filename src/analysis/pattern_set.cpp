@@ -27,7 +27,16 @@ uint32_t Gram(const char* p, std::size_t length) {
 
 }  // namespace
 
-PatternSet::PatternSet(const std::vector<std::string>& patterns) : pattern_count_(patterns.size()) {
+PatternSet::PatternSet(const std::vector<std::string>& patterns) : PatternSet(patterns, true) {}
+
+PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scanner)
+    : pattern_count_(patterns.size()) {
+    if (with_scanner) {
+        std::vector<LiteralScanner::Literal> literals;
+        for (std::size_t id = 0; id < patterns.size(); ++id)
+            if (Usable(patterns[id])) literals.push_back({patterns[id], static_cast<uint32_t>(id)});
+        scanner_ = LiteralScanner::Compile(literals);
+    }
     // A few short patterns must not blunt the filter for all the others:
     // those under four bytes go to a set of their own, under the same ids.
     std::size_t longer = 0, shorter = 0;
@@ -41,7 +50,7 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns) : pattern_count
         std::vector<std::string> short_ones(patterns.size());
         for (std::size_t id = 0; id < patterns.size(); ++id)
             if (Usable(patterns[id]) && patterns[id].size() < 4) short_ones[id] = patterns[id];
-        short_ = std::make_shared<const PatternSet>(short_ones);
+        short_ = std::shared_ptr<const PatternSet>(new PatternSet(short_ones, false));
     }
     auto mine = [&](const std::string& p) { return Usable(p) && (!split || p.size() >= 4); };
     std::size_t shortest = SIZE_MAX;
@@ -149,7 +158,7 @@ bool PatternSet::Walks(std::string_view text, OnMatch&& on_match) const {
     const std::size_t n = text.size();
     auto report = [&](int32_t node) {
         for (int32_t k = out_begin_[node]; k < out_begin_[node + 1]; ++k)
-            if (on_match(out_ids_[k])) return true;
+            if (on_match(static_cast<uint32_t>(out_ids_[k]))) return true;
         return false;
     };
     // Walks the trie from `i`; true when `on_match` asks to stop.
@@ -186,30 +195,92 @@ bool PatternSet::Walks(std::string_view text, OnMatch&& on_match) const {
     return false;
 }
 
-void PatternSet::Count(std::string_view text, std::vector<uint32_t>& counts) const {
-    Walks(text, [&](int32_t id) {
+template <typename OnMatch>
+bool PatternSet::TrieWalks(std::string_view text, OnMatch&& on_match) const {
+    return Walks(text, on_match) || (short_ && short_->TrieWalks(text, on_match));
+}
+
+// The scanner fails only before it reports anything (no memory for its
+// working space), so the trie can take over without counting twice.
+template <typename OnMatch>
+bool PatternSet::Scan(std::span<const std::string_view> pieces, OnMatch&& on_match) const {
+    if (scanner_) {
+        const auto outcome = scanner_->Scan(pieces, on_match);
+        if (outcome != LiteralScanner::Outcome::Failed)
+            return outcome == LiteralScanner::Outcome::Stopped;
+    }
+    if (pieces.size() == 1) return TrieWalks(pieces[0], on_match);
+    std::string joined;
+    for (std::string_view p : pieces) joined += p;
+    return TrieWalks(joined, on_match);
+}
+
+template <typename OnMatch>
+bool PatternSet::ScanLines(std::span<const std::string> lines, OnMatch&& on_match) const {
+    if (scanner_ && !spans_lines_) {
+        // No pattern holds a line break, so none matches across the one laid
+        // between two lines: one scan answers for all of them.
+        std::vector<std::string_view> pieces;
+        pieces.reserve(2 * lines.size());
+        for (const auto& line : lines) {
+            pieces.emplace_back(line);
+            pieces.emplace_back("\n");
+        }
+        const auto outcome = scanner_->Scan(pieces, on_match);
+        if (outcome != LiteralScanner::Outcome::Failed)
+            return outcome == LiteralScanner::Outcome::Stopped;
+    }
+    for (const auto& line : lines)
+        if (TrieWalks(line, on_match)) return true;
+    return false;
+}
+
+void PatternSet::Count(std::span<const std::string_view> pieces,
+                       std::vector<uint32_t>& counts) const {
+    Scan(pieces, [&](uint32_t id) {
         ++counts[id];
         return false;
     });
-    if (short_) short_->Count(text, counts);
 }
 
-void PatternSet::Mark(std::string_view text, std::vector<char>& found) const {
-    Walks(text, [&](int32_t id) {
+void PatternSet::Mark(std::span<const std::string_view> pieces, std::vector<char>& found) const {
+    Scan(pieces, [&](uint32_t id) {
         found[id] = 1;
         return false;
     });
-    if (short_) short_->Mark(text, found);
+}
+
+void PatternSet::Count(std::string_view text, std::vector<uint32_t>& counts) const {
+    Count(std::span(&text, 1), counts);
+}
+
+void PatternSet::Mark(std::string_view text, std::vector<char>& found) const {
+    Mark(std::span(&text, 1), found);
 }
 
 bool PatternSet::AnyIn(std::string_view text) const {
-    return Walks(text, [](int32_t) { return true; }) || (short_ && short_->AnyIn(text));
+    return Scan(std::span(&text, 1), [](uint32_t) { return true; });
 }
 
-bool PatternSet::AnyInLines(const std::vector<std::string>& lines) const {
-    for (const auto& line : lines)
-        if (AnyIn(line)) return true;
-    return false;
+bool PatternSet::AnyInLines(std::span<const std::string> lines) const {
+    return ScanLines(lines, [](uint32_t) { return true; });
+}
+
+void PatternSet::MarkInLines(std::span<const std::string> lines, std::vector<char>& found) const {
+    ScanLines(lines, [&](uint32_t id) {
+        found[id] = 1;
+        return false;
+    });
+}
+
+std::vector<std::string_view> LinePieces(std::span<const std::string> lines) {
+    std::vector<std::string_view> pieces;
+    pieces.reserve(2 * lines.size());
+    for (const auto& line : lines) {
+        pieces.emplace_back(line);
+        pieces.emplace_back("\r\n");
+    }
+    return pieces;
 }
 
 }  // namespace orvel

@@ -12,14 +12,21 @@
 // byte for byte as given, so a pattern holding a lower-case letter a-z can
 // never match; callers upper-case patterns first when the rule says "both
 // sides upper-cased". Empty patterns never match.
+//
+// Where Hyperscan is available the set is also compiled for it, and its
+// vectorised scan does the work; the trie stays as the fallback when the
+// scan cannot run, and is the whole matcher where the library is missing.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "analysis/literal_scanner.hpp"
 
 namespace orvel {
 
@@ -37,14 +44,31 @@ class PatternSet {
     void Mark(std::string_view text, std::vector<char>& found) const;
     // True when any pattern occurs in the text.
     bool AnyIn(std::string_view text) const;
+    // The same over a text given in pieces laid end to end (see LinePieces),
+    // so a text need not be copied together to be searched.
+    void Count(std::span<const std::string_view> pieces, std::vector<uint32_t>& counts) const;
+    void Mark(std::span<const std::string_view> pieces, std::vector<char>& found) const;
     // True when any pattern occurs in one of the lines. The same answer as
     // AnyIn over the lines joined with line breaks, as long as no pattern
     // holds a line break itself (see SpansLines).
-    bool AnyInLines(const std::vector<std::string>& lines) const;
+    bool AnyInLines(std::span<const std::string> lines) const;
+    // found[i] := 1 for every pattern i that occurs in one of the lines.
+    void MarkInLines(std::span<const std::string> lines, std::vector<char>& found) const;
     // True when some pattern holds a CR or LF, so a match can cross lines.
     bool SpansLines() const { return spans_lines_; }
 
   private:
+    PatternSet(const std::vector<std::string>& patterns, bool with_scanner);
+    // Every occurrence in the text laid together from the pieces, by the
+    // scanner or else the trie; true when `on_match` asked to stop.
+    template <typename OnMatch>
+    bool Scan(std::span<const std::string_view> pieces, OnMatch&& on_match) const;
+    // Every occurrence within the lines taken one by one.
+    template <typename OnMatch>
+    bool ScanLines(std::span<const std::string> lines, OnMatch&& on_match) const;
+    // The trie's walks of this set and of its short patterns.
+    template <typename OnMatch>
+    bool TrieWalks(std::string_view text, OnMatch&& on_match) const;
     // Trie walks from the positions where a pattern can start, reporting
     // every pattern that starts there; stops early when `on_match` returns true.
     template <typename OnMatch>
@@ -76,6 +100,12 @@ class PatternSet {
     std::vector<int32_t> out_ids_;    //   out_ids_[out_begin_[n] .. out_begin_[n + 1])
     // The patterns under four bytes when there are longer ones too (same ids).
     std::shared_ptr<const PatternSet> short_;
+    std::shared_ptr<const LiteralScanner> scanner_;  // null without Hyperscan
 };
+
+// The pieces of "the text of" the lines as JoinLines makes it (each line
+// followed by CR LF), for the matchers that take pieces: views into the
+// lines, nothing copied.
+std::vector<std::string_view> LinePieces(std::span<const std::string> lines);
 
 }  // namespace orvel
