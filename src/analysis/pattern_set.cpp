@@ -31,7 +31,7 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns) : PatternSet(pa
 
 PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scanner)
     : pattern_count_(patterns.size()) {
-    if (with_scanner) {
+    if (with_scanner && patterns.size() >= kScannerFrom) {
         std::vector<LiteralScanner::Literal> literals;
         for (std::size_t id = 0; id < patterns.size(); ++id)
             if (Usable(patterns[id])) literals.push_back({patterns[id], static_cast<uint32_t>(id)});

@@ -35,6 +35,13 @@ class PatternSet {
     PatternSet() = default;
     explicit PatternSet(const std::vector<std::string>& patterns);
 
+    // Sets from this many patterns on get the scanner: its database takes
+    // milliseconds to build where the trie takes microseconds, and its scan
+    // gains most over large sets.
+    static constexpr std::size_t kScannerFrom = 500;
+    // True when the scanner does the matching (Hyperscan present, large set).
+    bool Vectorised() const { return scanner_ != nullptr; }
+
     std::size_t Size() const { return pattern_count_; }
 
     // counts[i] += number of (overlapping) occurrences of pattern i in the text.
