@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/pattern_set.hpp"
+#include "analysis/word_tests.hpp"
 #include "common/text.hpp"
 
 namespace orvel {
@@ -113,9 +114,8 @@ bool IsMailingList(const TTavMsg& m) {
     // break, so the lines can be searched one by one).
     enum { kList, kUnsubscribe, kOpt };
     static const PatternSet words(std::vector<std::string>{"LIST", "UNSUBSCRIBE", "OPT"});
-    const StringList& body = m.Text.empty() ? m.HTMLtoTEXT : m.Text;
     std::vector<char> found(3, 0);
-    for (const auto& line : body) words.Mark(line, found);
+    words.MarkInLines(BodyLines(m), found);
     return found[kList] && (found[kUnsubscribe] || found[kOpt]);
 }
 

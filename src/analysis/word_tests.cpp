@@ -29,13 +29,20 @@ constexpr Topic kHeaderOrder[] = {Topic::Adult,    Topic::Finance,  Topic::Healt
 constexpr Topic kBodyOrder[] = {Topic::Adult, Topic::Health,  Topic::Bargains,
                                 Topic::Junk,  Topic::Finance, Topic::Internet};
 
+// The length of JoinLines(lines), without joining them.
+std::size_t JoinedSize(const StringList& lines) {
+    std::size_t size = 0;
+    for (const auto& line : lines) size += line.size() + 2;
+    return size;
+}
+
 }  // namespace
 
-std::string BodyText(const TTavMsg& m) {
-    std::string text = JoinLines(m.Text);
-    if (text.empty()) text = JoinLines(m.HTMLtoTEXT);
-    return text;
-}
+const StringList& BodyLines(const TTavMsg& m) { return m.Text.empty() ? m.HTMLtoTEXT : m.Text; }
+
+// Every line of a list is followed by CR LF in its text, so the text is empty
+// exactly when the list is.
+std::string BodyText(const TTavMsg& m) { return JoinLines(BodyLines(m)); }
 
 bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& words) {
     words.clear();
@@ -73,9 +80,11 @@ bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& wor
 }
 
 void CountTopicsInBody(TTavMsg& m, const AnalysisContext& ctx) {
-    // The matchers read the text upper-cased, as the rule compares it.
-    std::string text = BodyText(m);
-    if (text.size() < 400) text = JoinLines(m.RawMail);
+    // The matchers read the text upper-cased, as the rule compares it, and
+    // take it in pieces: the lines are never copied together.
+    const StringList* lines = &BodyLines(m);
+    if (JoinedSize(*lines) < 400) lines = &m.RawMail;
+    const std::vector<std::string_view> text = LinePieces(*lines);
 
     const ReferenceLists& ref = ctx.reference;
     std::vector<uint32_t> counts;
@@ -144,7 +153,7 @@ void CheckForbiddenBody(TTavMsg& m, const AnalysisContext& ctx) {
     PatternSet local;
     const PatternSet& forbidden = ForbiddenMatcher(ctx, local);
     std::vector<char> found(forbidden.Size(), 0);
-    forbidden.Mark(BodyText(m), found);
+    forbidden.Mark(LinePieces(BodyLines(m)), found);
     int n = 0;
     for (std::size_t i = ctx.lists.forbidden.size(); i-- > 0;) {
         if (!found[i]) continue;
@@ -200,8 +209,8 @@ std::string DensityText(double density) {
 
 void CheckReferencedSpammers(TTavMsg& m, const AnalysisContext& ctx) {
     // The matcher upper-cases the texts as it reads them.
-    const StringList& body = m.Text.empty() ? m.HTMLtoTEXT : m.Text;
-    if (!ctx.reference.HasSpammerInLines(m.Headers) && !ctx.reference.HasSpammerInLines(body))
+    if (!ctx.reference.HasSpammerInLines(m.Headers) &&
+        !ctx.reference.HasSpammerInLines(BodyLines(m)))
         return;
     m.Reason += "|Ref. spammer|";
     m.CpteSpammers = 9;

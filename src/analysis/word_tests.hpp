@@ -30,7 +30,8 @@ void CheckReferencedSpammers(TTavMsg& m, const AnalysisContext& ctx);
 bool FindProtectedEntry(const TTavMsg& m, std::span<const std::string> protected_list,
                         std::string& entry);
 
-// The text of Text, or of HTMLtoTEXT when Text's is empty.
+// The lines of Text, or of HTMLtoTEXT when Text has none; BodyText is their text.
+const StringList& BodyLines(const TTavMsg& m);
 std::string BodyText(const TTavMsg& m);
 // A density as the body mark shows it: the first four characters of the
 // number in general format, with the locale's decimal separator.
