@@ -90,7 +90,12 @@ std::string JoinLines(const StringList& lines) {
 }
 
 StringList SplitLines(std::string_view text) {
-    StringList lines;
+    const std::vector<std::string_view> views = SplitLineViews(text);
+    return StringList(views.begin(), views.end());
+}
+
+std::vector<std::string_view> SplitLineViews(std::string_view text) {
+    std::vector<std::string_view> lines;
     std::size_t start = 0;
     const std::size_t n = text.size();
     std::size_t i = 0;
