@@ -29,6 +29,27 @@ constexpr Topic kHeaderOrder[] = {Topic::Adult,    Topic::Finance,  Topic::Healt
 constexpr Topic kBodyOrder[] = {Topic::Adult, Topic::Health,  Topic::Bargains,
                                 Topic::Junk,  Topic::Finance, Topic::Internet};
 
+// The ids that were found or counted, in ascending order. A message holds
+// few of the thousands of dictionary words, so the topics walk these alone.
+template <typename Hit>
+std::vector<uint32_t> HitIds(const std::vector<Hit>& hits) {
+    std::vector<uint32_t> ids;
+    for (std::size_t id = 0; id < hits.size(); ++id)
+        if (hits[id]) ids.push_back(static_cast<uint32_t>(id));
+    return ids;
+}
+
+// Calls on_entry(i) for each entry i of topic t among the hits, from the
+// last entry to the first, as the rule walks a dictionary.
+template <typename OnEntry>
+void ForHitsOfTopic(const ReferenceLists& ref, Topic t, const std::vector<uint32_t>& hits,
+                    OnEntry&& on_entry) {
+    const std::size_t first = ref.FirstId(t);
+    const auto lo = std::lower_bound(hits.begin(), hits.end(), first);
+    const auto hi = std::lower_bound(hits.begin(), hits.end(), first + ref.Dictionary(t).size());
+    for (auto it = hi; it != lo;) on_entry(*--it - first);
+}
+
 // The length of JoinLines(lines), without joining them.
 std::size_t JoinedSize(const StringList& lines) {
     std::size_t size = 0;
@@ -47,14 +68,15 @@ std::string BodyText(const TTavMsg& m) { return JoinLines(BodyLines(m)); }
 bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& words) {
     words.clear();
     bool result = false;
-    const std::string subject = UpperCase(m.Subject);
-    const std::string from = UpperCase(m.From);
+    // The matchers upper-case the texts as they read them.
+    PatternSet local;
+    const PatternSet& forbidden = ForbiddenMatcher(ctx, local);
+    std::vector<char> in_headers(forbidden.Size(), 0);
+    forbidden.Mark(m.Subject, in_headers);
+    forbidden.Mark(m.From, in_headers);
     for (std::size_t i = ctx.lists.forbidden.size(); i-- > 0;) {
+        if (!in_headers[i]) continue;
         const std::string& entry = ctx.lists.forbidden[i];
-        if (entry.empty()) continue;
-        const std::string upper = UpperCase(entry);
-        if (subject.find(upper) == std::string::npos && from.find(upper) == std::string::npos)
-            continue;
         m.BadWords.Add(entry);
         words += "-" + entry;
         Add16(m.Percentage, 90);
@@ -63,18 +85,18 @@ bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& wor
 
     const ReferenceLists& ref = ctx.reference;
     std::vector<char> found(ref.DictionaryWords().Size(), 0);
-    ref.DictionaryWords().Mark(subject, found);
-    ref.DictionaryWords().Mark(from, found);
+    ref.DictionaryWords().Mark(m.Subject, found);
+    ref.DictionaryWords().Mark(m.From, found);
+    const std::vector<uint32_t> hits = HitIds(found);
     for (Topic t : kHeaderOrder) {
         // Junk phrases in the headers count even when the topic is not ticked.
         if (t != Topic::Junk && !ctx.settings.IsChecked(Info(t).name)) continue;
         const StringList& dict = ref.Dictionary(t);
-        for (std::size_t i = dict.size(); i-- > 0;) {
-            if (!found[ref.FirstId(t) + i]) continue;
+        ForHitsOfTopic(ref, t, hits, [&](std::size_t i) {
             const DictionaryEntry e = SplitEntry(dict[i]);
             m.BadWords.Add(e.word);
             Add16(m.Percentage, e.weight * 30);
-        }
+        });
     }
     return result;
 }
@@ -88,21 +110,21 @@ void CountTopicsInBody(TTavMsg& m, const AnalysisContext& ctx) {
 
     const ReferenceLists& ref = ctx.reference;
     std::vector<uint32_t> counts;
+    std::vector<uint32_t> counted;
     for (Topic t : kBodyOrder) {
         if (!ctx.settings.IsChecked(Info(t).name)) continue;
         if (counts.empty()) {
             counts.assign(ref.DictionaryWords().Size(), 0);
             ref.DictionaryWords().Count(text, counts);
+            counted = HitIds(counts);
         }
         int16_t& counter = m.*(Info(t).counter);
         const StringList& dict = ref.Dictionary(t);
-        for (std::size_t i = dict.size(); i-- > 0;) {
-            const uint32_t hits = counts[ref.FirstId(t) + i];
-            if (hits == 0) continue;
+        ForHitsOfTopic(ref, t, counted, [&](std::size_t i) {
             const DictionaryEntry e = SplitEntry(dict[i]);
-            Add16(counter, static_cast<int64_t>(e.weight) * hits);
+            Add16(counter, static_cast<int64_t>(e.weight) * counts[ref.FirstId(t) + i]);
             m.BadWords.Add(UpperCase(e.word));
-        }
+        });
     }
 
     PatternSet local;
