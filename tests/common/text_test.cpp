@@ -54,6 +54,17 @@ TEST(Text, SplitAndJoinLines) {
     EXPECT_EQ(JoinLines({"a", "b"}), "a\r\nb\r\n");
 }
 
+// The views name the same lines as SplitLines, inside the text itself.
+TEST(Text, SplitLineViewsPointIntoTheText) {
+    const std::string text = "a\r\n\rbc\n\r\nd";
+    const std::vector<std::string_view> views = SplitLineViews(text);
+    ASSERT_EQ(StringList(views.begin(), views.end()), SplitLines(text));
+    for (std::string_view v : views) {
+        EXPECT_GE(v.data(), text.data());
+        EXPECT_LE(v.data() + v.size(), text.data() + text.size());
+    }
+}
+
 TEST(SortedList, IgnoresCaseBlindDuplicatesAndKeepsOrder) {
     SortedStringList l;
     EXPECT_GE(l.Add("www.b.com"), 0);
