@@ -32,8 +32,8 @@ int OnHyperscanMatch(unsigned id, unsigned long long, unsigned long long, unsign
 
 // Hyperscan's working space serves one scan at a time. Each database keeps
 // its own, allocated once (allocating it per scan costs more than scanning
-// a header); a scan that finds it taken, on another thread, works with a
-// copy of its own.
+// a header); a scan that finds it taken, on another thread, works with one
+// of its own.
 struct LiteralScanner::Database {
     hs_database_t* db = nullptr;
     Scratch scratch;
@@ -83,7 +83,8 @@ LiteralScanner::Outcome LiteralScanner::Scan(std::span<const std::string_view> b
     const bool shared = !db_->scratch_taken.test_and_set(std::memory_order_acquire);
     if (!shared) {
         hs_scratch_t* copy = nullptr;
-        if (hs_clone_scratch(scratch, &copy) != HS_SUCCESS) return Outcome::Failed;
+        // Made from the database alone: the scratch in use is not read.
+        if (hs_alloc_scratch(db_->db, &copy) != HS_SUCCESS) return Outcome::Failed;
         own_copy.reset(copy);
         scratch = copy;
     }

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "common/text.hpp"
 #include "support/temp_env.hpp"
@@ -158,6 +160,29 @@ void CompareOnCorpus(const std::string& corpus, bool large) {
             ExpectSameAsNaive(patterns, text);
         }
     }
+}
+
+// One set scanned from several threads at once gives each the same counts
+// (the scanner's working space is not shared between two scans).
+TEST(PatternSet, ConcurrentScansCountAlike) {
+    const auto patterns = Enlarged({"AA", "FREE", "SEX ", "\r\nX"});
+    const PatternSet set(patterns);
+    const std::string text = "aaaa free FREE sex \r\nx" + std::string(2000, 'a');
+    std::vector<uint32_t> expected(patterns.size(), 0);
+    set.Count(text, expected);
+    std::atomic<int> differing = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 300; ++round) {
+                std::vector<uint32_t> counts(patterns.size(), 0);
+                set.Count(text, counts);
+                if (counts != expected) ++differing;
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(expected[0], 2002u);
 }
 
 TEST(PatternSet, MatchesNaiveSearchOnCorpusMessages) {
