@@ -7,7 +7,6 @@ PACKAGES=(
     cmake ninja-build g++ lld pkg-config
     qt6-base-dev libsqlite3-dev libssl-dev libcurl4-openssl-dev
     libgumbo-dev nlohmann-json3-dev libjemalloc-dev libsecret-1-dev
-    libhyperscan-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     dovecot-pop3d openssl ca-certificates python3 python3-aiosmtpd
@@ -16,6 +15,8 @@ PACKAGES=(
 )
 case "${1:-}" in
     --bench) PACKAGES+=(bogofilter-bdb) ;;
+    # For a build with -DORVEL_HYPERSCAN=ON (the word lists scanned by Hyperscan).
+    --hyperscan) PACKAGES+=(libhyperscan-dev) ;;
     # scripts/screenshots.sh: a window manager with its fonts, the window
     # lister, the screen grabber, the converter to PNG, a mouse for clicks and
     # a font with Chinese, Japanese and Korean letters.
