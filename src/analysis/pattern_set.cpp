@@ -258,6 +258,30 @@ void PatternSet::Mark(std::string_view text, std::vector<char>& found) const {
     Mark(std::span(&text, 1), found);
 }
 
+void PatternSet::CollectIds(std::span<const std::string_view> pieces,
+                            std::vector<uint32_t>& ids) const {
+    Scan(pieces, [&](uint32_t id) {
+        ids.push_back(id);
+        return false;
+    });
+}
+
+void PatternSet::CollectIds(std::string_view text, std::vector<uint32_t>& ids) const {
+    CollectIds(std::span(&text, 1), ids);
+}
+
+std::vector<PatternHit> TallyHits(std::vector<uint32_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    std::vector<PatternHit> hits;
+    for (uint32_t id : ids) {
+        if (hits.empty() || hits.back().id != id)
+            hits.push_back({id, 1});
+        else
+            ++hits.back().count;
+    }
+    return hits;
+}
+
 bool PatternSet::AnyIn(std::string_view text) const {
     return Scan(std::span(&text, 1), [](uint32_t) { return true; });
 }

@@ -61,6 +61,11 @@ class PatternSet {
     bool AnyInLines(std::span<const std::string> lines) const;
     // found[i] := 1 for every pattern i that occurs in one of the lines.
     void MarkInLines(std::span<const std::string> lines, std::vector<char>& found) const;
+    // Appends the id of every occurrence in the text given in pieces: a
+    // message holds few of a large set's patterns, so a list of what was
+    // found costs less than a count for every pattern (see TallyHits).
+    void CollectIds(std::span<const std::string_view> pieces, std::vector<uint32_t>& ids) const;
+    void CollectIds(std::string_view text, std::vector<uint32_t>& ids) const;
     // True when some pattern holds a CR or LF, so a match can cross lines.
     bool SpansLines() const { return spans_lines_; }
 
@@ -109,6 +114,14 @@ class PatternSet {
     std::shared_ptr<const PatternSet> short_;
     std::shared_ptr<const LiteralScanner> scanner_;  // null without Hyperscan
 };
+
+// A pattern that occurs, and how often.
+struct PatternHit {
+    uint32_t id;
+    uint32_t count;
+};
+// The collected ids as one hit per pattern, by ascending id.
+std::vector<PatternHit> TallyHits(std::vector<uint32_t> ids);
 
 // The pieces of "the text of" the lines as JoinLines makes it (each line
 // followed by CR LF), for the matchers that take pieces: views into the

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common/integer.hpp"
@@ -29,25 +30,20 @@ constexpr Topic kHeaderOrder[] = {Topic::Adult,    Topic::Finance,  Topic::Healt
 constexpr Topic kBodyOrder[] = {Topic::Adult, Topic::Health,  Topic::Bargains,
                                 Topic::Junk,  Topic::Finance, Topic::Internet};
 
-// The ids that were found or counted, in ascending order. A message holds
-// few of the thousands of dictionary words, so the topics walk these alone.
-template <typename Hit>
-std::vector<uint32_t> HitIds(const std::vector<Hit>& hits) {
-    std::vector<uint32_t> ids;
-    for (std::size_t id = 0; id < hits.size(); ++id)
-        if (hits[id]) ids.push_back(static_cast<uint32_t>(id));
-    return ids;
-}
-
-// Calls on_entry(i) for each entry i of topic t among the hits, from the
-// last entry to the first, as the rule walks a dictionary.
+// Calls on_entry(i, count) for each entry i of topic t among the hits,
+// from the last entry to the first, as the rule walks a dictionary.
 template <typename OnEntry>
-void ForHitsOfTopic(const ReferenceLists& ref, Topic t, const std::vector<uint32_t>& hits,
+void ForHitsOfTopic(const ReferenceLists& ref, Topic t, const std::vector<PatternHit>& hits,
                     OnEntry&& on_entry) {
     const std::size_t first = ref.FirstId(t);
-    const auto lo = std::lower_bound(hits.begin(), hits.end(), first);
-    const auto hi = std::lower_bound(hits.begin(), hits.end(), first + ref.Dictionary(t).size());
-    for (auto it = hi; it != lo;) on_entry(*--it - first);
+    auto below = [](const PatternHit& h, std::size_t id) { return h.id < id; };
+    const auto lo = std::lower_bound(hits.begin(), hits.end(), first, below);
+    const auto hi =
+        std::lower_bound(hits.begin(), hits.end(), first + ref.Dictionary(t).size(), below);
+    for (auto it = hi; it != lo;) {
+        --it;
+        on_entry(it->id - first, it->count);
+    }
 }
 
 // The length of JoinLines(lines), without joining them.
@@ -84,15 +80,16 @@ bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& wor
     }
 
     const ReferenceLists& ref = ctx.reference;
-    std::vector<char> found(ref.DictionaryWords().Size(), 0);
-    ref.DictionaryWords().Mark(m.Subject, found);
-    ref.DictionaryWords().Mark(m.From, found);
-    const std::vector<uint32_t> hits = HitIds(found);
+    std::vector<uint32_t> ids;
+    ref.DictionaryWords().CollectIds(m.Subject, ids);
+    ref.DictionaryWords().CollectIds(m.From, ids);
+    // Found in either header counts once.
+    const std::vector<PatternHit> hits = TallyHits(std::move(ids));
     for (Topic t : kHeaderOrder) {
         // Junk phrases in the headers count even when the topic is not ticked.
         if (t != Topic::Junk && !ctx.settings.IsChecked(Info(t).name)) continue;
         const StringList& dict = ref.Dictionary(t);
-        ForHitsOfTopic(ref, t, hits, [&](std::size_t i) {
+        ForHitsOfTopic(ref, t, hits, [&](std::size_t i, uint32_t) {
             const DictionaryEntry e = SplitEntry(dict[i]);
             m.BadWords.Add(e.word);
             Add16(m.Percentage, e.weight * 30);
@@ -109,20 +106,19 @@ void CountTopicsInBody(TTavMsg& m, const AnalysisContext& ctx) {
     const std::vector<std::string_view> text = LinePieces(*lines);
 
     const ReferenceLists& ref = ctx.reference;
-    std::vector<uint32_t> counts;
-    std::vector<uint32_t> counted;
+    std::optional<std::vector<PatternHit>> counted;
     for (Topic t : kBodyOrder) {
         if (!ctx.settings.IsChecked(Info(t).name)) continue;
-        if (counts.empty()) {
-            counts.assign(ref.DictionaryWords().Size(), 0);
-            ref.DictionaryWords().Count(text, counts);
-            counted = HitIds(counts);
+        if (!counted) {
+            std::vector<uint32_t> ids;
+            ref.DictionaryWords().CollectIds(text, ids);
+            counted = TallyHits(std::move(ids));
         }
         int16_t& counter = m.*(Info(t).counter);
         const StringList& dict = ref.Dictionary(t);
-        ForHitsOfTopic(ref, t, counted, [&](std::size_t i) {
+        ForHitsOfTopic(ref, t, *counted, [&](std::size_t i, uint32_t count) {
             const DictionaryEntry e = SplitEntry(dict[i]);
-            Add16(counter, static_cast<int64_t>(e.weight) * counts[ref.FirstId(t) + i]);
+            Add16(counter, static_cast<int64_t>(e.weight) * count);
             m.BadWords.Add(UpperCase(e.word));
         });
     }

@@ -34,13 +34,25 @@ void ExpectSameAsNaive(const std::vector<std::string>& patterns, std::string_vie
     set.Count(text, counts);
     std::vector<char> found(patterns.size(), 0);
     set.Mark(text, found);
+    // The collected ids, tallied: one hit per pattern found, by ascending id.
+    std::vector<uint32_t> ids;
+    set.CollectIds(text, ids);
+    const std::vector<PatternHit> hits = TallyHits(std::move(ids));
+    auto hit = hits.begin();
     bool any = false;
     for (std::size_t i = 0; i < patterns.size(); ++i) {
         const uint32_t expected = NaiveCount(text, patterns[i]);
         ASSERT_EQ(counts[i], expected) << "pattern [" << patterns[i] << "]";
         ASSERT_EQ(found[i] != 0, expected > 0) << "pattern [" << patterns[i] << "]";
+        if (expected > 0) {
+            ASSERT_NE(hit, hits.end()) << "pattern [" << patterns[i] << "]";
+            ASSERT_EQ(hit->id, i);
+            ASSERT_EQ(hit->count, expected) << "pattern [" << patterns[i] << "]";
+            ++hit;
+        }
         any = any || expected > 0;
     }
+    ASSERT_EQ(hit, hits.end());
     ASSERT_EQ(set.AnyIn(text), any);
 }
 
