@@ -1,5 +1,7 @@
 #include "common/text.hpp"
 
+#include <cstring>
+
 namespace orvel {
 
 std::string UpperCase(std::string_view s) {
@@ -95,22 +97,32 @@ StringList SplitLines(std::string_view text) {
 }
 
 std::vector<std::string_view> SplitLineViews(std::string_view text) {
+    // memchr finds the breaks many bytes at a time. The next LF is looked up
+    // only once the lines have passed it, so a text broken by CR alone is
+    // still read once, not once per line.
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
+    const char* const begin = text.data();
     const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
-            if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-            ++i;
-            start = i;
+    std::size_t start = 0;
+    std::size_t lf = 0;  // the next LF at or after `start`, or n
+    bool lf_known = false;
+    while (start < n) {
+        if (!lf_known || lf < start) {
+            const void* at = std::memchr(begin + start, '\n', n - start);
+            lf = at ? static_cast<std::size_t>(static_cast<const char*>(at) - begin) : n;
+            lf_known = true;
+        }
+        const void* cr = std::memchr(begin + start, '\r', lf - start);
+        if (cr) {
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+            lines.emplace_back(begin + start, at - start);
+            start = at + 1;
+            if (start < n && begin[start] == '\n') ++start;
         } else {
-            ++i;
+            lines.emplace_back(begin + start, lf - start);
+            start = lf + 1;
         }
     }
-    if (start < n) lines.emplace_back(text.substr(start));
     return lines;
 }
 

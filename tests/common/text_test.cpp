@@ -65,6 +65,42 @@ TEST(Text, SplitLineViewsPointIntoTheText) {
     }
 }
 
+// Every short text of letters and line breaks splits as a byte-by-byte
+// reading of the rule does (CR LF, LF or CR end a line; a final break adds
+// no empty line).
+TEST(Text, SplitLineViewsFollowsTheRuleOnEveryShortText) {
+    auto by_bytes = [](std::string_view text) {
+        StringList lines;
+        std::string line;
+        bool open = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\r' || c == '\n') {
+                lines.push_back(line);
+                line.clear();
+                open = false;
+                if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            } else {
+                line += c;
+                open = true;
+            }
+        }
+        if (open) lines.push_back(line);
+        return lines;
+    };
+    const char alphabet[] = {'a', '\r', '\n'};
+    for (int length = 0; length <= 7; ++length) {
+        int combinations = 1;
+        for (int k = 0; k < length; ++k) combinations *= 3;
+        for (int code = 0; code < combinations; ++code) {
+            std::string text;
+            for (int k = 0, rest = code; k < length; ++k, rest /= 3) text += alphabet[rest % 3];
+            const std::vector<std::string_view> views = SplitLineViews(text);
+            ASSERT_EQ(StringList(views.begin(), views.end()), by_bytes(text)) << text;
+        }
+    }
+}
+
 TEST(SortedList, IgnoresCaseBlindDuplicatesAndKeepsOrder) {
     SortedStringList l;
     EXPECT_GE(l.Add("www.b.com"), 0);
