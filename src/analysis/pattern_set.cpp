@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "common/text.hpp"
 
@@ -14,6 +15,14 @@ bool HasLowerAZ(std::string_view s) {
         if (c >= 'a' && c <= 'z') return true;
     return false;
 }
+
+// UpperAZ of every byte, read from a table in the scanning loops.
+constexpr std::array<uint8_t, 256> kUpperAZ = [] {
+    std::array<uint8_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b)
+        table[b] = static_cast<uint8_t>(UpperAZ(static_cast<char>(static_cast<unsigned char>(b))));
+    return table;
+}();
 
 bool Usable(const std::string& p) { return !p.empty() && !HasLowerAZ(p); }
 
@@ -167,7 +176,7 @@ bool PatternSet::Walks(std::string_view text, OnMatch&& on_match) const {
         if (node < 0) return false;
         if (report(node)) return true;
         for (std::size_t j = i + 1; j < n; ++j) {
-            const auto byte = static_cast<uint8_t>(UpperAZ(text[j]));
+            const uint8_t byte = kUpperAZ[static_cast<unsigned char>(text[j])];
             const Edge* e = edges_.data() + edge_begin_[node];
             const Edge* end = edges_.data() + edge_begin_[node + 1];
             while (e != end && e->byte < byte) ++e;
@@ -177,16 +186,22 @@ bool PatternSet::Walks(std::string_view text, OnMatch&& on_match) const {
         }
         return false;
     };
-    if (gram_) {
-        if (n < gram_) return false;
-        const uint32_t mask = gram_ == 4 ? 0xFFFFFFFFu : (uint32_t{1} << (8 * gram_)) - 1;
-        uint32_t gram = Gram(text.data(), gram_ - 1);
-        for (std::size_t i = 0; i + gram_ <= n; ++i) {
-            gram = ((gram << 8) | static_cast<unsigned char>(UpperAZ(text[i + gram_ - 1]))) & mask;
+    // The group length is made a constant of each loop: the rolling group
+    // then needs no mask for four bytes, and upper-casing is one table read.
+    auto gram_walks = [&](auto length) {
+        constexpr std::size_t g = decltype(length)::value;
+        if (n < g) return false;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        uint32_t gram = Gram(text.data(), g - 1);
+        for (std::size_t i = 0; i + g <= n; ++i) {
+            gram = (gram << 8) | kUpperAZ[bytes[i + g - 1]];
+            if constexpr (g < 4) gram &= (uint32_t{1} << (8 * g)) - 1;
             if (GramMayStart(gram) && walk(i)) return true;
         }
         return false;
-    }
+    };
+    if (gram_ == 4) return gram_walks(std::integral_constant<std::size_t, 4>{});
+    if (gram_ == 3) return gram_walks(std::integral_constant<std::size_t, 3>{});
     for (std::size_t i = 0; i < n; ++i) {
         const auto b0 = static_cast<unsigned char>(text[i]);
         const unsigned b1 = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 256;
