@@ -18,6 +18,7 @@ ReferenceLists::ReferenceLists(std::array<StringList, kTopicCount> dictionaries,
     }
     first_id_[kTopicCount] = words.size();
     dictionary_words_ = PatternSet(words);
+    dictionary_patterns_ = std::make_shared<const std::vector<std::string>>(std::move(words));
 
     words.clear();
     for (const auto& entry : spammers_) words.push_back(UpperCase(entry));
@@ -65,6 +66,21 @@ const PatternSet& ForbiddenWordsCache::For(std::span<const std::string> forbidde
         built_ = true;
     }
     return set_;
+}
+
+const PatternSet& ForbiddenWordsCache::WithDictionary(std::span<const std::string> forbidden,
+                                                      const ReferenceLists& reference) {
+    if (!joint_dictionary_ || joint_dictionary_ != reference.DictionaryPatterns() ||
+        !std::equal(forbidden.begin(), forbidden.end(), joint_entries_.begin(),
+                    joint_entries_.end())) {
+        joint_dictionary_ = reference.DictionaryPatterns();
+        joint_entries_.assign(forbidden.begin(), forbidden.end());
+        std::vector<std::string> patterns;
+        if (joint_dictionary_) patterns = *joint_dictionary_;
+        for (auto& entry : UpperCaseAll(forbidden)) patterns.push_back(std::move(entry));
+        joint_set_ = PatternSet(patterns);
+    }
+    return joint_set_;
 }
 
 }  // namespace orvel

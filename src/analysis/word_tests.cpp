@@ -98,6 +98,45 @@ bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& wor
     return result;
 }
 
+namespace {
+
+// The dictionary and Forbidden hits of the body count over one text: one
+// pass of the cached joint matcher, or a pass of each matcher without it.
+struct BodyHits {
+    std::vector<PatternHit> dictionary;  // none when no topic is ticked
+    std::vector<PatternHit> forbidden;
+};
+
+BodyHits FindBodyHits(std::span<const std::string_view> text, const AnalysisContext& ctx,
+                      bool with_dictionary) {
+    const PatternSet& dictionary = ctx.reference.DictionaryWords();
+    BodyHits hits;
+    std::vector<uint32_t> ids;
+    if (with_dictionary && ctx.forbidden_cache) {
+        ctx.forbidden_cache->WithDictionary(ctx.lists.forbidden, ctx.reference)
+            .CollectIds(text, ids);
+        for (const PatternHit& hit : TallyHits(std::move(ids))) {
+            if (hit.id < dictionary.Size())
+                hits.dictionary.push_back(hit);
+            else
+                hits.forbidden.push_back(
+                    {static_cast<uint32_t>(hit.id - dictionary.Size()), hit.count});
+        }
+        return hits;
+    }
+    if (with_dictionary) {
+        dictionary.CollectIds(text, ids);
+        hits.dictionary = TallyHits(std::move(ids));
+        ids.clear();
+    }
+    PatternSet local;
+    ForbiddenMatcher(ctx, local).CollectIds(text, ids);
+    hits.forbidden = TallyHits(std::move(ids));
+    return hits;
+}
+
+}  // namespace
+
 void CountTopicsInBody(TTavMsg& m, const AnalysisContext& ctx) {
     // The matchers read the text upper-cased, as the rule compares it, and
     // take it in pieces: the lines are never copied together.
@@ -106,31 +145,25 @@ void CountTopicsInBody(TTavMsg& m, const AnalysisContext& ctx) {
     const std::vector<std::string_view> text = LinePieces(*lines);
 
     const ReferenceLists& ref = ctx.reference;
-    std::optional<std::vector<PatternHit>> counted;
+    const bool any_topic = std::any_of(std::begin(kBodyOrder), std::end(kBodyOrder), [&](Topic t) {
+        return ctx.settings.IsChecked(Info(t).name);
+    });
+    const BodyHits hits = FindBodyHits(text, ctx, any_topic);
     for (Topic t : kBodyOrder) {
         if (!ctx.settings.IsChecked(Info(t).name)) continue;
-        if (!counted) {
-            std::vector<uint32_t> ids;
-            ref.DictionaryWords().CollectIds(text, ids);
-            counted = TallyHits(std::move(ids));
-        }
         int16_t& counter = m.*(Info(t).counter);
         const StringList& dict = ref.Dictionary(t);
-        ForHitsOfTopic(ref, t, *counted, [&](std::size_t i, uint32_t count) {
+        ForHitsOfTopic(ref, t, hits.dictionary, [&](std::size_t i, uint32_t count) {
             const DictionaryEntry e = SplitEntry(dict[i]);
             Add16(counter, static_cast<int64_t>(e.weight) * count);
             m.BadWords.Add(UpperCase(e.word));
         });
     }
 
-    PatternSet local;
-    const PatternSet& forbidden = ForbiddenMatcher(ctx, local);
-    std::vector<uint32_t> hits(forbidden.Size(), 0);
-    forbidden.Count(text, hits);
-    for (std::size_t i = ctx.lists.forbidden.size(); i-- > 0;) {
-        if (hits[i] == 0) continue;
-        Add16(m.CptePerso, static_cast<int64_t>(hits[i]));
-        m.BadWords.Add(ctx.lists.forbidden[i]);
+    // From the last entry to the first, as the rule walks the list.
+    for (auto it = hits.forbidden.rbegin(); it != hits.forbidden.rend(); ++it) {
+        Add16(m.CptePerso, static_cast<int64_t>(it->count));
+        m.BadWords.Add(ctx.lists.forbidden[it->id]);
     }
 }
 

@@ -175,6 +175,43 @@ TEST(ScoreTopics, CachedForbiddenMatcherFollowsListChanges) {
     EXPECT_EQ(body_count({}), 0);
 }
 
+// With the cache, the dictionary and the Forbidden list are counted in one
+// pass of a joint matcher: it must count what the two count apart, and
+// follow a change of either list, a dictionary compiled anew in the same
+// place included.
+TEST(ScoreTopics, JointBodyMatcherCountsAsTheTwoApart) {
+    Env env;
+    env.settings.ticked_topics = {"Adult/Erotic", "Money/Business/Credit/Finance"};
+    ForbiddenWordsCache cache;
+    auto counters = [&] {
+        auto apart = PlainMessage();
+        auto joint = PlainMessage();
+        // Over 400 characters, so the body itself is counted.
+        apart->Text = joint->Text = Lines(10, "Essex sex loan loans LOAN unsecured loan sexsex");
+        CountTopicsInBody(*apart, env.Context());
+        AnalysisContext ctx = env.Context();
+        ctx.forbidden_cache = &cache;
+        CountTopicsInBody(*joint, ctx);
+        EXPECT_EQ(joint->BadWords.Lines(), apart->BadWords.Lines());
+        EXPECT_EQ(joint->CpteSex, apart->CpteSex);
+        EXPECT_EQ(joint->CpteFinance, apart->CpteFinance);
+        EXPECT_EQ(joint->CptePerso, apart->CptePerso);
+        return std::vector<int>{joint->CpteSex, joint->CpteFinance, joint->CptePerso};
+    };
+    env.Dict(Topic::Adult) = {"2sex"};
+    env.Dict(Topic::Finance) = {"1loan"};
+    env.forbidden = {"loan", "essex", "sex"};  // entries also in the dictionary count in both
+    env.Compile();
+    EXPECT_EQ(counters(), (std::vector<int>{80, 40, 90}));
+    env.forbidden = {"sex"};
+    EXPECT_EQ(counters(), (std::vector<int>{80, 40, 40}));
+    env.Dict(Topic::Adult) = {"3sexsex"};
+    env.Compile();
+    EXPECT_EQ(counters(), (std::vector<int>{30, 40, 40}));
+    env.forbidden.clear();
+    EXPECT_EQ(counters(), (std::vector<int>{30, 40, 0}));
+}
+
 TEST(ScoreTopics, MarksInTheirFixedOrderAndAReferencedSpammerAlwaysMarked) {
     Env env;
     env.Compile();
