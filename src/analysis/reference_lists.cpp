@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "analysis/heuristics.hpp"
+
 namespace orvel {
 
 ReferenceLists::ReferenceLists(std::array<StringList, kTopicCount> dictionaries,
@@ -23,6 +25,8 @@ ReferenceLists::ReferenceLists(std::array<StringList, kTopicCount> dictionaries,
     words.clear();
     for (const auto& entry : spammers_) words.push_back(UpperCase(entry));
     spammer_words_ = PatternSet(words);
+    words.insert(words.end(), kMailingListWords.begin(), kMailingListWords.end());
+    body_words_ = PatternSet(words);
 
     // Newsletter entries are compared as stored against an upper-cased text,
     // so only entries written in capitals can ever match (PatternSet drops
@@ -44,6 +48,24 @@ bool ReferenceLists::IsKnownNewsletter(std::string_view text) const {
 bool ReferenceLists::HasSpammerInLines(const StringList& lines) const {
     if (spammer_words_.SpansLines()) return HasSpammerIn(JoinLines(lines));
     return spammer_words_.AnyInLines(lines);
+}
+
+ReferenceLists::BodyWords ReferenceLists::FindBodyWords(const StringList& lines) const {
+    std::vector<char> found(body_words_.Size(), 0);
+    body_words_.MarkInLines(lines, found);
+    BodyWords words;
+    const std::size_t spammers = spammers_.size();
+    for (std::size_t i = 0; i < kMailingListWords.size(); ++i)
+        words.mailing_list[i] = found[spammers + i];
+    // An entry holding a line break can match across lines, which the pass
+    // line by line does not see: the joined text answers then.
+    if (spammer_words_.SpansLines())
+        words.spammer = HasSpammerInLines(lines);
+    else
+        words.spammer =
+            std::any_of(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(spammers),
+                        [](char f) { return f != 0; });
+    return words;
 }
 
 bool ReferenceLists::IsKnownNewsletterInLines(const StringList& lines) const {

@@ -47,6 +47,13 @@ class ReferenceLists {
     bool HasSpammerInLines(const StringList& lines) const;
     // True when a newsletter entry, as stored, occurs in the upper-cased text.
     bool IsKnownNewsletter(std::string_view text) const;
+    // What one pass over the body lines finds for two tests: a referenced
+    // spammer, and which of kMailingListWords occur.
+    struct BodyWords {
+        bool spammer = false;
+        std::array<char, 3> mailing_list{};
+    };
+    BodyWords FindBodyWords(const StringList& lines) const;
     bool IsKnownNewsletterInLines(const StringList& lines) const;
 
   private:
@@ -59,6 +66,8 @@ class ReferenceLists {
     PatternSet dictionary_words_;
     PatternSet spammer_words_;
     PatternSet newsletter_words_;
+    // The spammer entries, then kMailingListWords.
+    PatternSet body_words_;
 };
 
 // The four personal lists, as the lists model holds them at the time of the check.

@@ -259,10 +259,12 @@ std::string DensityText(double density) {
 }
 
 void CheckReferencedSpammers(TTavMsg& m, const AnalysisContext& ctx) {
+    CheckReferencedSpammers(m, ctx, ctx.reference.HasSpammerInLines(BodyLines(m)));
+}
+
+void CheckReferencedSpammers(TTavMsg& m, const AnalysisContext& ctx, bool in_body) {
     // The matcher upper-cases the texts as it reads them.
-    if (!ctx.reference.HasSpammerInLines(m.Headers) &&
-        !ctx.reference.HasSpammerInLines(BodyLines(m)))
-        return;
+    if (!in_body && !ctx.reference.HasSpammerInLines(m.Headers)) return;
     m.Reason += "|Ref. spammer|";
     m.CpteSpammers = 9;
     Add16(m.Percentage, 50);

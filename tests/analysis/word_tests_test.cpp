@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analyze.hpp"
+#include "analysis/heuristics.hpp"
 #include "fixtures.hpp"
 
 namespace orvel {
@@ -333,6 +334,34 @@ TEST(ReferencedSpammers, AHitInHeadersOrBodySetsTheCounterOnce) {
         EXPECT_EQ(m.Reason, c.hit ? "|Ref. spammer|" : "");
         EXPECT_EQ(m.CpteSpammers, c.hit ? 9 : 0);
         EXPECT_EQ(m.Percentage, c.hit ? 50 : 0);
+    }
+}
+
+// The analysis finds the mailing-list words and a referenced spammer in the
+// body in one pass; it must answer as the two tests do apart, spammer
+// entries that hold a line break (and so match across lines) included.
+TEST(ReferencedSpammers, OnePassOverTheBodyAnswersAsTheTwoTests) {
+    struct Case {
+        StringList spammers, text;
+    };
+    const Case cases[] = {
+        {{"bulkmailer.example"}, {"Our list: unsubscribe at BULKMAILER.example"}},
+        {{"bulkmailer.example"}, {"Opt out of the LIST", "nothing else"}},
+        {{"list"}, {"a mailing List"}},  // a spammer entry that is also a list word
+        {{"mass\r\nmailer"}, {"a mass", "mailer for the list"}},
+        {{"mass\r\nmailer"}, {"a mass mailer"}},
+        {{}, {"unsubscribe", "opt"}},
+        {{"", "x"}, {}},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.spammers = c.spammers;
+        env.Compile();
+        TTavMsg m;
+        m.Text = c.text;
+        const ReferenceLists::BodyWords words = env.reference.FindBodyWords(c.text);
+        EXPECT_EQ(IsMailingListWording(words.mailing_list), IsMailingList(m)) << c.text.size();
+        EXPECT_EQ(words.spammer, env.reference.HasSpammerInLines(c.text)) << c.text.size();
     }
 }
 
