@@ -19,7 +19,20 @@ void JsonLine::Key(std::string_view key) {
 void JsonLine::String(std::string_view bytes) {
     static constexpr char kHex[] = "0123456789abcdef";
     out_ += '"';
-    for (char c : bytes) {
+    // Runs of printable ASCII, most of any text, are copied whole.
+    auto plain = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x20 && b < 0x80 && c != '"' && c != '\\';
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (plain(bytes[i])) {
+            std::size_t end = i + 1;
+            while (end < bytes.size() && plain(bytes[end])) ++end;
+            out_.append(bytes.data() + i, end - i);
+            i = end - 1;
+            continue;
+        }
+        const char c = bytes[i];
         const auto b = static_cast<unsigned char>(c);
         switch (b) {
             case '"':
