@@ -32,6 +32,10 @@ ReferenceLists::ReferenceLists(std::array<StringList, kTopicCount> dictionaries,
     // so only entries written in capitals can ever match (PatternSet drops
     // the others by itself).
     newsletter_words_ = PatternSet(newsletters_);
+
+    words.assign(newsletters_.begin(), newsletters_.end());
+    for (const auto& entry : spammers_) words.push_back(UpperCase(entry));
+    header_words_ = PatternSet(words);
 }
 
 bool ReferenceLists::HasSpammerIn(std::string_view upper_text) const {
@@ -65,6 +69,28 @@ ReferenceLists::BodyWords ReferenceLists::FindBodyWords(const StringList& lines)
         words.spammer =
             std::any_of(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(spammers),
                         [](char f) { return f != 0; });
+    return words;
+}
+
+ReferenceLists::RawWords ReferenceLists::FindRawWords(const StringList& raw,
+                                                      const StringList& headers) const {
+    const bool header_prefix =
+        headers.size() <= raw.size() && std::equal(headers.begin(), headers.end(), raw.begin());
+    if (!header_prefix || newsletter_words_.SpansLines() || spammer_words_.SpansLines())
+        return {IsKnownNewsletterInLines(raw), HasSpammerInLines(headers)};
+    // No entry holds a line break, so the lines are searched one by one: the
+    // header lines once for both lists, the others for the newsletters.
+    const std::span<const std::string> lines(raw);
+    std::vector<char> found(header_words_.Size(), 0);
+    header_words_.MarkInLines(lines.first(headers.size()), found);
+    const auto newsletters = static_cast<std::ptrdiff_t>(newsletters_.size());
+    auto any = [](auto from, auto to) {
+        return std::any_of(from, to, [](char f) { return f != 0; });
+    };
+    RawWords words;
+    words.spammer_in_headers = any(found.begin() + newsletters, found.end());
+    words.newsletter = any(found.begin(), found.begin() + newsletters) ||
+                       newsletter_words_.AnyInLines(lines.subspan(headers.size()));
     return words;
 }
 

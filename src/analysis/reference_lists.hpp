@@ -54,6 +54,16 @@ class ReferenceLists {
         std::array<char, 3> mailing_list{};
     };
     BodyWords FindBodyWords(const StringList& lines) const;
+    // What one pass over the raw lines finds for two tests: a newsletter
+    // entry anywhere (IsKnownNewsletterInLines), and a referenced spammer in
+    // the header lines (HasSpammerInLines). The header lines are the raw
+    // lines before the first empty one, as the parser takes them; when
+    // `headers` are other lines, each test makes its own pass.
+    struct RawWords {
+        bool newsletter = false;
+        bool spammer_in_headers = false;
+    };
+    RawWords FindRawWords(const StringList& raw, const StringList& headers) const;
     bool IsKnownNewsletterInLines(const StringList& lines) const;
 
   private:
@@ -68,6 +78,8 @@ class ReferenceLists {
     PatternSet newsletter_words_;
     // The spammer entries, then kMailingListWords.
     PatternSet body_words_;
+    // The newsletter entries as stored, then the spammer entries.
+    PatternSet header_words_;
 };
 
 // The four personal lists, as the lists model holds them at the time of the check.

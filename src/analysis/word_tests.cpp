@@ -259,12 +259,12 @@ std::string DensityText(double density) {
 }
 
 void CheckReferencedSpammers(TTavMsg& m, const AnalysisContext& ctx) {
-    CheckReferencedSpammers(m, ctx, ctx.reference.HasSpammerInLines(BodyLines(m)));
+    // The matcher upper-cases the texts as it reads them.
+    if (ctx.reference.HasSpammerInLines(m.Headers) || ctx.reference.HasSpammerInLines(BodyLines(m)))
+        MarkReferencedSpammer(m);
 }
 
-void CheckReferencedSpammers(TTavMsg& m, const AnalysisContext& ctx, bool in_body) {
-    // The matcher upper-cases the texts as it reads them.
-    if (!in_body && !ctx.reference.HasSpammerInLines(m.Headers)) return;
+void MarkReferencedSpammer(TTavMsg& m) {
     m.Reason += "|Ref. spammer|";
     m.CpteSpammers = 9;
     Add16(m.Percentage, 50);

@@ -25,8 +25,8 @@ void CheckForbiddenBody(TTavMsg& m, const AnalysisContext& ctx);
 
 // The last test of the analysis: a referenced spammer in the headers or body.
 void CheckReferencedSpammers(TTavMsg& m, const AnalysisContext& ctx);
-// The same when the body lines were searched already (`in_body`).
-void CheckReferencedSpammers(TTavMsg& m, const AnalysisContext& ctx, bool in_body);
+// Its mark, when the headers and body were searched already.
+void MarkReferencedSpammer(TTavMsg& m);
 
 // The last Protected entry found in From or Subject (case ignored).
 bool FindProtectedEntry(const TTavMsg& m, std::span<const std::string> protected_list,

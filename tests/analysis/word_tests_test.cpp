@@ -365,6 +365,40 @@ TEST(ReferencedSpammers, OnePassOverTheBodyAnswersAsTheTwoTests) {
     }
 }
 
+// The newsletter test and the spammer test of the header lines share one
+// pass over the header lines when they are the first raw lines; in every
+// case the answers are those of the two tests apart.
+TEST(ReferencedSpammers, OnePassOverTheRawLinesAnswersAsTheTwoTests) {
+    struct Case {
+        StringList spammers, newsletters, raw, headers;
+    };
+    const StringList raw = {"From: news@bulkmailer.example", "Subject: SLASHDOT daily", "",
+                            "Read ZDNET today", "via bulkmailer.example"};
+    const StringList headers(raw.begin(), raw.begin() + 2);
+    const Case cases[] = {
+        {{"bulkmailer.example"}, {"SLASHDOT"}, raw, headers},  // both in the headers
+        {{"bulkmailer.example"}, {"ZDNET"}, raw, headers},     // newsletter in the body
+        {{"nobody.example"}, {"zdnet"}, raw, headers},         // lower-case entries never match
+        {{"via bulk"}, {"NONE"}, raw, headers},                // spammer only in the body
+        {{"bulkmailer.example"}, {"SLASHDOT"}, raw, {"Subject: other"}},  // not the raw lines
+        {{"bulkmailer.example"}, {"SLASHDOT"}, {"From: x"}, headers},     // more headers than lines
+        {{"daily\r\n"}, {"SLASHDOT"}, raw, headers},  // entries with a line break
+        {{}, {"DAILY\r\n\r\nREAD"}, raw, headers},
+        {{}, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.spammers = c.spammers;
+        env.newsletters = c.newsletters;
+        env.Compile();
+        const ReferenceLists::RawWords words = env.reference.FindRawWords(c.raw, c.headers);
+        EXPECT_EQ(words.newsletter, env.reference.IsKnownNewsletterInLines(c.raw))
+            << c.newsletters.size();
+        EXPECT_EQ(words.spammer_in_headers, env.reference.HasSpammerInLines(c.headers))
+            << c.spammers.size();
+    }
+}
+
 TEST(ProtectedEntry, LastMatchingEntryAsStored) {
     const StringList list = {"", "@friends.example", "Walk", "@nowhere.example"};
     auto m = PlainMessage();
