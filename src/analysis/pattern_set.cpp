@@ -191,12 +191,17 @@ bool PatternSet::Walks(std::string_view text, OnMatch&& on_match) const {
     auto gram_walks = [&](auto length) {
         constexpr std::size_t g = decltype(length)::value;
         if (n < g) return false;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        // Locals, not members: the compiler cannot tell that a match
+        // reported leaves them alone, and would read them again every byte.
+        const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+        const uint64_t* const grams = grams_.data();
+        const std::size_t last = n - g;
         uint32_t gram = Gram(text.data(), g - 1);
-        for (std::size_t i = 0; i + g <= n; ++i) {
+        for (std::size_t i = 0; i <= last; ++i) {
             gram = (gram << 8) | kUpperAZ[bytes[i + g - 1]];
             if constexpr (g < 4) gram &= (uint32_t{1} << (8 * g)) - 1;
-            if (GramMayStart(gram) && walk(i)) return true;
+            const std::size_t slot = GramSlot(gram);
+            if (((grams[slot / 64] >> (slot % 64)) & 1) && walk(i)) return true;
         }
         return false;
     };

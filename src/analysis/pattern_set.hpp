@@ -91,10 +91,6 @@ class PatternSet {
     bool StartsAt(unsigned b0, unsigned b1) const;
     static constexpr int kGramBits = 18;
     static std::size_t GramSlot(uint32_t gram) { return (gram * 2654435761u) >> (32 - kGramBits); }
-    bool GramMayStart(uint32_t gram) const {
-        const std::size_t slot = GramSlot(gram);
-        return (grams_[slot / 64] >> (slot % 64)) & 1;
-    }
 
     std::size_t pattern_count_ = 0;
     bool spans_lines_ = false;
