@@ -162,30 +162,36 @@ bool PatternSet::StartsAt(unsigned b0, unsigned b1) const {
 // and only candidates walk the trie from there. Every occurrence is found
 // once, from its first byte, so overlapping occurrences all count.
 template <typename OnMatch>
-bool PatternSet::Walks(std::string_view text, OnMatch&& on_match) const {
-    if (out_ids_.empty()) return false;
-    const std::size_t n = text.size();
+bool PatternSet::WalkFrom(std::string_view text, std::size_t i, OnMatch& on_match) const {
     auto report = [&](int32_t node) {
         for (int32_t k = out_begin_[node]; k < out_begin_[node + 1]; ++k)
             if (on_match(static_cast<uint32_t>(out_ids_[k]))) return true;
         return false;
     };
-    // Walks the trie from `i`; true when `on_match` asks to stop.
-    auto walk = [&](std::size_t i) {
-        int32_t node = root_[static_cast<unsigned char>(text[i])];
-        if (node < 0) return false;
+    int32_t node = root_[static_cast<unsigned char>(text[i])];
+    if (node < 0) return false;
+    if (report(node)) return true;
+    for (std::size_t j = i + 1; j < text.size(); ++j) {
+        const uint8_t byte = kUpperAZ[static_cast<unsigned char>(text[j])];
+        const Edge* e = edges_.data() + edge_begin_[node];
+        const Edge* end = edges_.data() + edge_begin_[node + 1];
+        while (e != end && e->byte < byte) ++e;
+        if (e == end || e->byte != byte) return false;
+        node = e->child;
         if (report(node)) return true;
-        for (std::size_t j = i + 1; j < n; ++j) {
-            const uint8_t byte = kUpperAZ[static_cast<unsigned char>(text[j])];
-            const Edge* e = edges_.data() + edge_begin_[node];
-            const Edge* end = edges_.data() + edge_begin_[node + 1];
-            while (e != end && e->byte < byte) ++e;
-            if (e == end || e->byte != byte) return false;
-            node = e->child;
-            if (report(node)) return true;
-        }
-        return false;
-    };
+    }
+    return false;
+}
+
+// Patterns rarely start at a given byte, so each position is first checked
+// against the start filter (independent reads the processor can overlap),
+// and only candidates walk the trie from there. Every occurrence is found
+// once, from its first byte, so overlapping occurrences all count.
+template <typename OnMatch>
+bool PatternSet::Walks(std::string_view text, OnMatch&& on_match) const {
+    if (out_ids_.empty()) return false;
+    const std::size_t n = text.size();
+    auto walk = [&](std::size_t i) { return WalkFrom(text, i, on_match); };
     // The group length is made a constant of each loop: the rolling group
     // then needs no mask for four bytes, and upper-casing is one table read.
     auto gram_walks = [&](auto length) {
@@ -217,7 +223,36 @@ bool PatternSet::Walks(std::string_view text, OnMatch&& on_match) const {
 
 template <typename OnMatch>
 bool PatternSet::TrieWalks(std::string_view text, OnMatch&& on_match) const {
+    if (short_ && gram_ == 4 && short_->gram_ == 3 && !short_->short_ && !short_->out_ids_.empty())
+        return WalksWithShort(text, on_match);
     return Walks(text, on_match) || (short_ && short_->TrieWalks(text, on_match));
+}
+
+// The set and its three-byte patterns in one pass: the group of three bytes
+// from each position is read once for both filters, where two passes would
+// each pay for reading the text. Occurrences are reported in another order
+// than the two passes would, which none of the callers depends on.
+template <typename OnMatch>
+bool PatternSet::WalksWithShort(std::string_view text, OnMatch& on_match) const {
+    const PatternSet& small = *short_;
+    const std::size_t n = text.size();
+    if (n < 3) return false;
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const uint64_t* const grams = grams_.data();
+    const uint64_t* const small_grams = small.grams_.data();
+    auto may_start = [](const uint64_t* filter, uint32_t gram) {
+        const std::size_t slot = GramSlot(gram);
+        return (filter[slot / 64] >> (slot % 64)) & 1;
+    };
+    uint32_t three = Gram(text.data(), 2);
+    for (std::size_t i = 0; i + 3 <= n; ++i) {
+        three = ((three << 8) | kUpperAZ[bytes[i + 2]]) & 0xFFFFFFu;
+        if (may_start(small_grams, three) && small.WalkFrom(text, i, on_match)) return true;
+        if (i + 4 > n) continue;
+        const uint32_t four = (three << 8) | kUpperAZ[bytes[i + 3]];
+        if (may_start(grams, four) && WalkFrom(text, i, on_match)) return true;
+    }
+    return false;
 }
 
 // The scanner fails only before it reports anything (no memory for its

@@ -85,6 +85,13 @@ class PatternSet {
     // every pattern that starts there; stops early when `on_match` returns true.
     template <typename OnMatch>
     bool Walks(std::string_view text, OnMatch&& on_match) const;
+    // The walk from position i alone.
+    template <typename OnMatch>
+    bool WalkFrom(std::string_view text, std::size_t i, OnMatch& on_match) const;
+    // Walks of this set (groups of four) and its short set (groups of three)
+    // in one pass over the text.
+    template <typename OnMatch>
+    bool WalksWithShort(std::string_view text, OnMatch& on_match) const;
     void AddStart(const std::string& pattern);
     // Byte pairs (the second 256 for the end of the text) that can begin a match.
     void SetStart(unsigned b0, unsigned b1);

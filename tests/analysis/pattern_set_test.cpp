@@ -74,6 +74,12 @@ const std::vector<Case>& Cases() {
         {{"ABCD"}, "abc"},
         {{"ABCD", "BCDE"}, "xabcdef abcd"},
         {{}, "anything"},
+        // Three-byte entries beside longer ones share one pass: matches at
+        // both ends, a text of three bytes, overlaps between the two kinds.
+        {{"SEX", "OPT", "LIST", "SEXY", "UNSUBSCRIBE"}, "opt: sexy sex list, unsubscribe Sex"},
+        {{"ABC", "ABCD"}, "abc"},
+        {{"ABC", "BCDE", "CDE"}, "abcde"},
+        {{"AAA", "AAAA"}, "aaaaaa"},
         // Entries at both ends of the text, and the whole text.
         {{"ABC", "XYZ", "ABCXYZ", "A", "Z"}, "abcXYZ"},
         // Case: only a-z fold; a lower-case or mixed entry never matches.
