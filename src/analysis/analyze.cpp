@@ -109,7 +109,7 @@ void AnalyzeMessage(TTavMsg& m, const AnalysisContext& ctx) {
     }
 
     if (IsSuspiciousMailer(m.XMailer)) Mark(m, "Susp. Orig.: " + m.XMailer, 50);
-    if (HasKnownOrigin(m)) Mark(m, "+Origin OK", -19);
+    if (raw_words.origin_marker_possible && HasKnownOrigin(m)) Mark(m, "+Origin OK", -19);
     if (m.NbLegitlinks > 5) m.Reason += "-NLetter?";
     if (raw_words.spammer_in_headers || body_words.spammer) MarkReferencedSpammer(m);
 }

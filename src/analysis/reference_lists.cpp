@@ -35,6 +35,7 @@ ReferenceLists::ReferenceLists(std::array<StringList, kTopicCount> dictionaries,
 
     words.assign(newsletters_.begin(), newsletters_.end());
     for (const auto& entry : spammers_) words.push_back(UpperCase(entry));
+    for (std::string_view marker : kKnownOriginMarkers) words.push_back(UpperCase(marker));
     header_words_ = PatternSet(words);
 }
 
@@ -84,11 +85,13 @@ ReferenceLists::RawWords ReferenceLists::FindRawWords(const StringList& raw,
     std::vector<char> found(header_words_.Size(), 0);
     header_words_.MarkInLines(lines.first(headers.size()), found);
     const auto newsletters = static_cast<std::ptrdiff_t>(newsletters_.size());
+    const auto spammers_end = newsletters + static_cast<std::ptrdiff_t>(spammers_.size());
     auto any = [](auto from, auto to) {
         return std::any_of(from, to, [](char f) { return f != 0; });
     };
     RawWords words;
-    words.spammer_in_headers = any(found.begin() + newsletters, found.end());
+    words.spammer_in_headers = any(found.begin() + newsletters, found.begin() + spammers_end);
+    words.origin_marker_possible = any(found.begin() + spammers_end, found.end());
     words.newsletter = any(found.begin(), found.begin() + newsletters) ||
                        newsletter_words_.AnyInLines(lines.subspan(headers.size()));
     return words;

@@ -59,9 +59,12 @@ class ReferenceLists {
     // the header lines (HasSpammerInLines). The header lines are the raw
     // lines before the first empty one, as the parser takes them; when
     // `headers` are other lines, each test makes its own pass.
+    // The same pass looks for the known-origin markers ignoring case: when
+    // none is there, HasKnownOrigin, which heeds case, cannot answer yes.
     struct RawWords {
         bool newsletter = false;
         bool spammer_in_headers = false;
+        bool origin_marker_possible = true;
     };
     RawWords FindRawWords(const StringList& raw, const StringList& headers) const;
     bool IsKnownNewsletterInLines(const StringList& lines) const;
@@ -78,7 +81,8 @@ class ReferenceLists {
     PatternSet newsletter_words_;
     // The spammer entries, then kMailingListWords.
     PatternSet body_words_;
-    // The newsletter entries as stored, then the spammer entries.
+    // The newsletter entries as stored, then the spammer entries, then the
+    // known-origin markers upper-cased.
     PatternSet header_words_;
 };
 

@@ -399,6 +399,35 @@ TEST(ReferencedSpammers, OnePassOverTheRawLinesAnswersAsTheTwoTests) {
     }
 }
 
+// The pass also tells when no known-origin marker can be in the headers; it
+// may err towards "possible" (it ignores case), never the other way.
+TEST(ReferencedSpammers, TheRawLinesPassNeverHidesAKnownOrigin) {
+    struct Case {
+        StringList headers;
+        bool possible;
+    };
+    const Case cases[] = {
+        {{"X-Originating-IP: [10.0.0.1]"}, true},
+        {{"x-originating-ip: [10.0.0.1]"}, true},  // possible; the test itself heeds case
+        {{"Received: from a.mindspring.com (x)", "Subject: hi"}, true},
+        {{"Received: from b.example (x)", "Subject: www.habeas.com"}, true},
+        {{"Received: from b.example (x)", "Subject: hi"}, false},
+        {{}, false},
+    };
+    Env env;
+    env.Compile();
+    for (const auto& c : cases) {
+        TTavMsg m;
+        m.Headers = c.headers;
+        StringList raw = c.headers;
+        raw.push_back("");
+        raw.push_back("X-Originating-IP: [ in the body does not count");
+        const ReferenceLists::RawWords words = env.reference.FindRawWords(raw, c.headers);
+        EXPECT_EQ(words.origin_marker_possible, c.possible) << c.headers.size();
+        if (HasKnownOrigin(m)) EXPECT_TRUE(words.origin_marker_possible);
+    }
+}
+
 TEST(ProtectedEntry, LastMatchingEntryAsStored) {
     const StringList list = {"", "@friends.example", "Walk", "@nowhere.example"};
     auto m = PlainMessage();
