@@ -37,8 +37,25 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 std::size_t FindNoCase(std::string_view haystack, std::string_view needle, std::size_t from) {
     if (needle.empty()) return from <= haystack.size() ? from : std::string_view::npos;
     if (needle.size() > haystack.size()) return std::string_view::npos;
-    const char first = LowerAZ(needle[0]);
     const std::size_t last = haystack.size() - needle.size();
+    // A byte of the needle that is no letter has one form only: memchr finds
+    // its places many bytes at a time, and only those are compared.
+    std::size_t anchor = 0;
+    while (anchor < needle.size() && LowerAZ(needle[anchor]) != UpperAZ(needle[anchor])) ++anchor;
+    if (anchor < needle.size()) {
+        for (std::size_t i = from; i <= last;) {
+            const void* at =
+                std::memchr(haystack.data() + i + anchor, needle[anchor], last - i + 1);
+            if (!at) break;
+            i = static_cast<std::size_t>(static_cast<const char*>(at) - haystack.data()) - anchor;
+            std::size_t j = 0;
+            while (j < needle.size() && LowerAZ(haystack[i + j]) == LowerAZ(needle[j])) ++j;
+            if (j == needle.size()) return i;
+            ++i;
+        }
+        return std::string_view::npos;
+    }
+    const char first = LowerAZ(needle[0]);
     for (std::size_t i = from; i <= last; ++i) {
         if (LowerAZ(haystack[i]) != first) continue;
         std::size_t j = 1;

@@ -37,6 +37,37 @@ TEST(Text, FindNoCase) {
     EXPECT_EQ(FindNoCase("abc", ""), 0u);
 }
 
+// Every short haystack and needle of letters in both cases and a byte that is
+// no letter (which the search looks for first) answers as lower-casing both
+// and searching would, from every start.
+TEST(Text, FindNoCaseAnswersAsLowerCasedSearchOnEveryShortText) {
+    const char alphabet[] = {'a', 'B', '=', '\xC4'};
+    auto texts = [&](int max_length) {
+        std::vector<std::string> all;
+        for (int length = 0; length <= max_length; ++length) {
+            int combinations = 1;
+            for (int k = 0; k < length; ++k) combinations *= 4;
+            for (int code = 0; code < combinations; ++code) {
+                std::string text;
+                for (int k = 0, rest = code; k < length; ++k, rest /= 4) text += alphabet[rest % 4];
+                all.push_back(text);
+            }
+        }
+        return all;
+    };
+    const std::vector<std::string> haystacks = texts(6), needles = texts(3);
+    for (const std::string& haystack : haystacks) {
+        const std::string lower = LowerCase(haystack);
+        for (const std::string& needle : needles)
+            for (std::size_t from = 0; from <= haystack.size() + 1; ++from)
+                ASSERT_EQ(FindNoCase(haystack, needle, from),
+                          from > lower.size() && !needle.empty()
+                              ? std::string::npos
+                              : lower.find(LowerCase(needle), from))
+                    << haystack << " / " << needle << " from " << from;
+    }
+}
+
 TEST(Text, TrimRemovesBlanksAndControls) {
     EXPECT_EQ(Trim(" \t\r\nab c\x01 "), "ab c");
     EXPECT_EQ(Trim("\xa0x\xa0"), "\xa0x\xa0");  // only bytes <= 0x20
