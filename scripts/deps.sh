@@ -15,6 +15,8 @@ PACKAGES=(
 )
 case "${1:-}" in
     --bench) PACKAGES+=(bogofilter-bdb) ;;
+    # For a build with -DORVEL_HYPERSCAN=ON (the word lists scanned by Hyperscan).
+    --hyperscan) PACKAGES+=(libhyperscan-dev) ;;
     # scripts/screenshots.sh: a window manager with its fonts, the window
     # lister, the screen grabber, the converter to PNG, a mouse for clicks and
     # a font with Chinese, Japanese and Korean letters.

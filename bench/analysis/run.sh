@@ -58,20 +58,9 @@ bogofilter -C -d "$work/bogo" -n -B "$corpus/ham"
 mapfile -t files < "$work/files"
 
 # Every topic and filter option ticked: the most work the analysis can do.
-{
-    echo "REGEDIT4"
-    echo
-    echo "[HKEY_CURRENT_USER\\Software\\Brennix' OrvelGuard\\Topics]"
-    for item in "Adult/Erotic" "Electronics/Hardware/Software/Internet" "Health/Diets" \
-        "Junk/Scams/Phony Proposals" "Money/Business/Credit/Finance" \
-        "Promotions/Bargains/Travelling" "I can't read non-Latin characters" \
-        "I don't allow my email address in any email subject" \
-        "I don't receive email from my postmaster" "I don't send email to myself" \
-        "I don't subscribe to mailing lists" "Please ask me when you don't know" \
-        "Please mark suspicious e-mail for deletion"; do
-        echo "\"$item\"=dword:00000001"
-    done
-} > "$work/ticked.reg"
+# shellcheck source=ticked_settings.sh
+source "$here/ticked_settings.sh"
+write_ticked_settings "$work/ticked.reg"
 
 # compare LABEL: five rounds side by side, best of each.
 compare() {
@@ -91,7 +80,7 @@ compare() {
         printf "  best of 5, processor time:\n"
         printf "    orvel-check analyze --level high: %8.0f msgs/s\n", n / o
         printf "    bogofilter -b:                    %8.0f msgs/s\n", n / b
-        printf "    ratio: %.2f (target: at least 2)\n", b / o
+        printf "    ratio: %.2f (target: at least 3)\n", b / o
     }'
     local spam_by_orvel spam_by_bogo
     spam_by_orvel=$(grep -c '"list":"Unauthorized Mail (Spam)"' "$work/orvel.json" || true)

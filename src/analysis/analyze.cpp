@@ -92,8 +92,14 @@ void AnalyzeMessage(TTavMsg& m, const AnalysisContext& ctx) {
 
     if (CountRecipients(m.CC) > 10) Mark(m, "-Too many rec.", 33);
     if (HasUndisclosedRecipients(m)) Mark(m, "-Undiscl. Rec.", 33);
-    if (IsMailingList(m)) Mark(m, "-Prof. List", 33);
-    if (ctx.reference.IsKnownNewsletterInLines(m.RawMail)) Mark(m, "-News", -33);
+    // The body lines are final now: one pass finds the mailing-list words and
+    // a referenced spammer, whose test comes last.
+    const ReferenceLists::BodyWords body_words = ctx.reference.FindBodyWords(BodyLines(m));
+    if (IsMailingListWording(body_words.mailing_list)) Mark(m, "-Prof. List", 33);
+    // One pass over the raw lines finds a newsletter, and a referenced
+    // spammer in the header lines for the last test.
+    const ReferenceLists::RawWords raw_words = ctx.reference.FindRawWords(m.RawMail, m.Headers);
+    if (raw_words.newsletter) Mark(m, "-News", -33);
     if (IsPhonySubject(m.Subject)) Mark(m, "-Phony subj.", 50);
 
     // Large messages are rarely spam; nothing after this test applies to them.
@@ -103,9 +109,9 @@ void AnalyzeMessage(TTavMsg& m, const AnalysisContext& ctx) {
     }
 
     if (IsSuspiciousMailer(m.XMailer)) Mark(m, "Susp. Orig.: " + m.XMailer, 50);
-    if (HasKnownOrigin(m)) Mark(m, "+Origin OK", -19);
+    if (raw_words.origin_marker_possible && HasKnownOrigin(m)) Mark(m, "+Origin OK", -19);
     if (m.NbLegitlinks > 5) m.Reason += "-NLetter?";
-    CheckReferencedSpammers(m, ctx);
+    if (raw_words.spammer_in_headers || body_words.spammer) MarkReferencedSpammer(m);
 }
 
 void RunBodySearch(TTavMsg& m, const AnalysisContext& ctx, SurveillanceLevel level) {

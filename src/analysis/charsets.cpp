@@ -38,11 +38,10 @@ void LoadForbiddenCharsets(TTavMsg& m, const AnalysisSettings& settings) {
 
 std::string DetectCharset(const TTavMsg& m) {
     const std::string headers = JoinLines(m.Headers);
-    const std::string lower = LowerCase(headers);  // same positions as `headers`
     std::string result;
 
     static constexpr std::string_view kQuoted = "charset=\"";
-    if (auto at = lower.find(kQuoted); at != std::string::npos) {
+    if (auto at = FindNoCase(headers, kQuoted); at != std::string::npos) {
         const std::size_t from = at + kQuoted.size();
         const std::size_t close = headers.find('"', from);
         // No closing quote: nothing usable was declared.
@@ -51,7 +50,7 @@ std::string DetectCharset(const TTavMsg& m) {
 
     static constexpr std::string_view kEncodedSubject = "subject: =?";
     if (result.empty()) {
-        if (auto at = lower.find(kEncodedSubject); at != std::string::npos) {
+        if (auto at = FindNoCase(headers, kEncodedSubject); at != std::string::npos) {
             const std::size_t from = at + kEncodedSubject.size();
             const std::size_t mark = headers.find('?', from);
             if (mark != std::string::npos) result = headers.substr(from, mark - from);

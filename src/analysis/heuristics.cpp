@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/pattern_set.hpp"
+#include "analysis/word_tests.hpp"
 #include "common/text.hpp"
 
 namespace orvel {
@@ -108,15 +109,19 @@ bool HasUndisclosedRecipients(const TTavMsg& m) {
            Contains(UpperCase(m.SendTo), "RECIPIENT");
 }
 
+bool IsMailingListWording(const std::array<char, 3>& found) {
+    enum { kList, kUnsubscribe, kOpt };
+    return found[kList] && (found[kUnsubscribe] || found[kOpt]);
+}
+
 bool IsMailingList(const TTavMsg& m) {
     // One pass over the body lines for the three words (none holds a line
     // break, so the lines can be searched one by one).
-    enum { kList, kUnsubscribe, kOpt };
-    static const PatternSet words(std::vector<std::string>{"LIST", "UNSUBSCRIBE", "OPT"});
-    const StringList& body = m.Text.empty() ? m.HTMLtoTEXT : m.Text;
-    std::vector<char> found(3, 0);
-    for (const auto& line : body) words.Mark(line, found);
-    return found[kList] && (found[kUnsubscribe] || found[kOpt]);
+    static const PatternSet words(
+        std::vector<std::string>(kMailingListWords.begin(), kMailingListWords.end()));
+    std::vector<char> found(kMailingListWords.size(), 0);
+    words.MarkInLines(BodyLines(m), found);
+    return IsMailingListWording({found[0], found[1], found[2]});
 }
 
 bool IsPhonySubject(std::string_view subject) {

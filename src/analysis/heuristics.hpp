@@ -18,6 +18,11 @@ bool IsAlphabeticalBulkList(std::string_view list);
 // "@") of the account's own domain.
 bool IsOwnPostmaster(const TTavMsg& m, std::string_view prefix);
 bool HasUndisclosedRecipients(const TTavMsg& m);
+// The words of mailing-list wording, searched upper-cased in the body lines.
+inline constexpr std::array<std::string_view, 3> kMailingListWords = {"LIST", "UNSUBSCRIBE", "OPT"};
+// Mailing-list wording: "LIST" with "UNSUBSCRIBE" or "OPT". found[i] tells
+// whether the body holds kMailingListWords[i].
+bool IsMailingListWording(const std::array<char, 3>& found);
 // Mailing-list wording in the body.
 bool IsMailingList(const TTavMsg& m);
 // More than half of the subject is punctuation of the phony set.

@@ -6,7 +6,8 @@ namespace orvel {
 
 FetchedMessage FetchLikeTop(std::string_view text, std::size_t body_lines) {
     FetchedMessage out;
-    const StringList all = SplitLines(text);
+    // Views of the lines: only those the TOP keeps are copied.
+    const std::vector<std::string_view> all = SplitLineViews(text);
 
     // Every line but an unterminated last one ends with a line break, which
     // the server counts as CR LF.
@@ -15,7 +16,8 @@ FetchedMessage FetchLikeTop(std::string_view text, std::size_t body_lines) {
     if (!text.empty() && text.back() != '\n' && text.back() != '\r') size -= 2;
     out.size = size;
 
-    out.lines = TopOfMessage(all, body_lines);
+    const std::size_t kept = TopLineCount(std::span(all), body_lines);
+    out.lines.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "common/text.hpp"
 
@@ -15,6 +16,14 @@ bool HasLowerAZ(std::string_view s) {
     return false;
 }
 
+// UpperAZ of every byte, read from a table in the scanning loops.
+constexpr std::array<uint8_t, 256> kUpperAZ = [] {
+    std::array<uint8_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b)
+        table[b] = static_cast<uint8_t>(UpperAZ(static_cast<char>(static_cast<unsigned char>(b))));
+    return table;
+}();
+
 bool Usable(const std::string& p) { return !p.empty() && !HasLowerAZ(p); }
 
 // The first `length` bytes upper-cased (A-Z only), the first one highest.
@@ -27,7 +36,16 @@ uint32_t Gram(const char* p, std::size_t length) {
 
 }  // namespace
 
-PatternSet::PatternSet(const std::vector<std::string>& patterns) : pattern_count_(patterns.size()) {
+PatternSet::PatternSet(const std::vector<std::string>& patterns) : PatternSet(patterns, true) {}
+
+PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scanner)
+    : pattern_count_(patterns.size()) {
+    if (with_scanner && patterns.size() >= kScannerFrom) {
+        std::vector<LiteralScanner::Literal> literals;
+        for (std::size_t id = 0; id < patterns.size(); ++id)
+            if (Usable(patterns[id])) literals.push_back({patterns[id], static_cast<uint32_t>(id)});
+        scanner_ = LiteralScanner::Compile(literals);
+    }
     // A few short patterns must not blunt the filter for all the others:
     // those under four bytes go to a set of their own, under the same ids.
     std::size_t longer = 0, shorter = 0;
@@ -41,7 +59,7 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns) : pattern_count
         std::vector<std::string> short_ones(patterns.size());
         for (std::size_t id = 0; id < patterns.size(); ++id)
             if (Usable(patterns[id]) && patterns[id].size() < 4) short_ones[id] = patterns[id];
-        short_ = std::make_shared<const PatternSet>(short_ones);
+        short_ = std::shared_ptr<const PatternSet>(new PatternSet(short_ones, false));
     }
     auto mine = [&](const std::string& p) { return Usable(p) && (!split || p.size() >= 4); };
     std::size_t shortest = SIZE_MAX;
@@ -144,40 +162,57 @@ bool PatternSet::StartsAt(unsigned b0, unsigned b1) const {
 // and only candidates walk the trie from there. Every occurrence is found
 // once, from its first byte, so overlapping occurrences all count.
 template <typename OnMatch>
+bool PatternSet::WalkFrom(std::string_view text, std::size_t i, OnMatch& on_match) const {
+    auto report = [&](int32_t node) {
+        for (int32_t k = out_begin_[node]; k < out_begin_[node + 1]; ++k)
+            if (on_match(static_cast<uint32_t>(out_ids_[k]))) return true;
+        return false;
+    };
+    int32_t node = root_[static_cast<unsigned char>(text[i])];
+    if (node < 0) return false;
+    if (report(node)) return true;
+    for (std::size_t j = i + 1; j < text.size(); ++j) {
+        const uint8_t byte = kUpperAZ[static_cast<unsigned char>(text[j])];
+        const Edge* e = edges_.data() + edge_begin_[node];
+        const Edge* end = edges_.data() + edge_begin_[node + 1];
+        while (e != end && e->byte < byte) ++e;
+        if (e == end || e->byte != byte) return false;
+        node = e->child;
+        if (report(node)) return true;
+    }
+    return false;
+}
+
+// Patterns rarely start at a given byte, so each position is first checked
+// against the start filter (independent reads the processor can overlap),
+// and only candidates walk the trie from there. Every occurrence is found
+// once, from its first byte, so overlapping occurrences all count.
+template <typename OnMatch>
 bool PatternSet::Walks(std::string_view text, OnMatch&& on_match) const {
     if (out_ids_.empty()) return false;
     const std::size_t n = text.size();
-    auto report = [&](int32_t node) {
-        for (int32_t k = out_begin_[node]; k < out_begin_[node + 1]; ++k)
-            if (on_match(out_ids_[k])) return true;
-        return false;
-    };
-    // Walks the trie from `i`; true when `on_match` asks to stop.
-    auto walk = [&](std::size_t i) {
-        int32_t node = root_[static_cast<unsigned char>(text[i])];
-        if (node < 0) return false;
-        if (report(node)) return true;
-        for (std::size_t j = i + 1; j < n; ++j) {
-            const auto byte = static_cast<uint8_t>(UpperAZ(text[j]));
-            const Edge* e = edges_.data() + edge_begin_[node];
-            const Edge* end = edges_.data() + edge_begin_[node + 1];
-            while (e != end && e->byte < byte) ++e;
-            if (e == end || e->byte != byte) return false;
-            node = e->child;
-            if (report(node)) return true;
+    auto walk = [&](std::size_t i) { return WalkFrom(text, i, on_match); };
+    // The group length is made a constant of each loop: the rolling group
+    // then needs no mask for four bytes, and upper-casing is one table read.
+    auto gram_walks = [&](auto length) {
+        constexpr std::size_t g = decltype(length)::value;
+        if (n < g) return false;
+        // Locals, not members: the compiler cannot tell that a match
+        // reported leaves them alone, and would read them again every byte.
+        const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+        const uint64_t* const grams = grams_.data();
+        const std::size_t last = n - g;
+        uint32_t gram = Gram(text.data(), g - 1);
+        for (std::size_t i = 0; i <= last; ++i) {
+            gram = (gram << 8) | kUpperAZ[bytes[i + g - 1]];
+            if constexpr (g < 4) gram &= (uint32_t{1} << (8 * g)) - 1;
+            const std::size_t slot = GramSlot(gram);
+            if (((grams[slot / 64] >> (slot % 64)) & 1) && walk(i)) return true;
         }
         return false;
     };
-    if (gram_) {
-        if (n < gram_) return false;
-        const uint32_t mask = gram_ == 4 ? 0xFFFFFFFFu : (uint32_t{1} << (8 * gram_)) - 1;
-        uint32_t gram = Gram(text.data(), gram_ - 1);
-        for (std::size_t i = 0; i + gram_ <= n; ++i) {
-            gram = ((gram << 8) | static_cast<unsigned char>(UpperAZ(text[i + gram_ - 1]))) & mask;
-            if (GramMayStart(gram) && walk(i)) return true;
-        }
-        return false;
-    }
+    if (gram_ == 4) return gram_walks(std::integral_constant<std::size_t, 4>{});
+    if (gram_ == 3) return gram_walks(std::integral_constant<std::size_t, 3>{});
     for (std::size_t i = 0; i < n; ++i) {
         const auto b0 = static_cast<unsigned char>(text[i]);
         const unsigned b1 = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 256;
@@ -186,30 +221,145 @@ bool PatternSet::Walks(std::string_view text, OnMatch&& on_match) const {
     return false;
 }
 
-void PatternSet::Count(std::string_view text, std::vector<uint32_t>& counts) const {
-    Walks(text, [&](int32_t id) {
+template <typename OnMatch>
+bool PatternSet::TrieWalks(std::string_view text, OnMatch&& on_match) const {
+    if (short_ && gram_ == 4 && short_->gram_ == 3 && !short_->short_ && !short_->out_ids_.empty())
+        return WalksWithShort(text, on_match);
+    return Walks(text, on_match) || (short_ && short_->TrieWalks(text, on_match));
+}
+
+// The set and its three-byte patterns in one pass: the group of three bytes
+// from each position is read once for both filters, where two passes would
+// each pay for reading the text. Occurrences are reported in another order
+// than the two passes would, which none of the callers depends on.
+template <typename OnMatch>
+bool PatternSet::WalksWithShort(std::string_view text, OnMatch& on_match) const {
+    const PatternSet& small = *short_;
+    const std::size_t n = text.size();
+    if (n < 3) return false;
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const uint64_t* const grams = grams_.data();
+    const uint64_t* const small_grams = small.grams_.data();
+    auto may_start = [](const uint64_t* filter, uint32_t gram) {
+        const std::size_t slot = GramSlot(gram);
+        return (filter[slot / 64] >> (slot % 64)) & 1;
+    };
+    uint32_t three = Gram(text.data(), 2);
+    for (std::size_t i = 0; i + 3 <= n; ++i) {
+        three = ((three << 8) | kUpperAZ[bytes[i + 2]]) & 0xFFFFFFu;
+        if (may_start(small_grams, three) && small.WalkFrom(text, i, on_match)) return true;
+        if (i + 4 > n) continue;
+        const uint32_t four = (three << 8) | kUpperAZ[bytes[i + 3]];
+        if (may_start(grams, four) && WalkFrom(text, i, on_match)) return true;
+    }
+    return false;
+}
+
+// The scanner fails only before it reports anything (no memory for its
+// working space), so the trie can take over without counting twice.
+template <typename OnMatch>
+bool PatternSet::Scan(std::span<const std::string_view> pieces, OnMatch&& on_match) const {
+    if (scanner_) {
+        const auto outcome = scanner_->Scan(pieces, on_match);
+        if (outcome != LiteralScanner::Outcome::Failed)
+            return outcome == LiteralScanner::Outcome::Stopped;
+    }
+    if (pieces.size() == 1) return TrieWalks(pieces[0], on_match);
+    std::string joined;
+    for (std::string_view p : pieces) joined += p;
+    return TrieWalks(joined, on_match);
+}
+
+template <typename OnMatch>
+bool PatternSet::ScanLines(std::span<const std::string> lines, OnMatch&& on_match) const {
+    if (scanner_ && !spans_lines_) {
+        // No pattern holds a line break, so none matches across the one laid
+        // between two lines: one scan answers for all of them.
+        std::vector<std::string_view> pieces;
+        pieces.reserve(2 * lines.size());
+        for (const auto& line : lines) {
+            pieces.emplace_back(line);
+            pieces.emplace_back("\n");
+        }
+        const auto outcome = scanner_->Scan(pieces, on_match);
+        if (outcome != LiteralScanner::Outcome::Failed)
+            return outcome == LiteralScanner::Outcome::Stopped;
+    }
+    for (const auto& line : lines)
+        if (TrieWalks(line, on_match)) return true;
+    return false;
+}
+
+void PatternSet::Count(std::span<const std::string_view> pieces,
+                       std::vector<uint32_t>& counts) const {
+    Scan(pieces, [&](uint32_t id) {
         ++counts[id];
         return false;
     });
-    if (short_) short_->Count(text, counts);
 }
 
-void PatternSet::Mark(std::string_view text, std::vector<char>& found) const {
-    Walks(text, [&](int32_t id) {
+void PatternSet::Mark(std::span<const std::string_view> pieces, std::vector<char>& found) const {
+    Scan(pieces, [&](uint32_t id) {
         found[id] = 1;
         return false;
     });
-    if (short_) short_->Mark(text, found);
+}
+
+void PatternSet::Count(std::string_view text, std::vector<uint32_t>& counts) const {
+    Count(std::span(&text, 1), counts);
+}
+
+void PatternSet::Mark(std::string_view text, std::vector<char>& found) const {
+    Mark(std::span(&text, 1), found);
+}
+
+void PatternSet::CollectIds(std::span<const std::string_view> pieces,
+                            std::vector<uint32_t>& ids) const {
+    Scan(pieces, [&](uint32_t id) {
+        ids.push_back(id);
+        return false;
+    });
+}
+
+void PatternSet::CollectIds(std::string_view text, std::vector<uint32_t>& ids) const {
+    CollectIds(std::span(&text, 1), ids);
+}
+
+std::vector<PatternHit> TallyHits(std::vector<uint32_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    std::vector<PatternHit> hits;
+    for (uint32_t id : ids) {
+        if (hits.empty() || hits.back().id != id)
+            hits.push_back({id, 1});
+        else
+            ++hits.back().count;
+    }
+    return hits;
 }
 
 bool PatternSet::AnyIn(std::string_view text) const {
-    return Walks(text, [](int32_t) { return true; }) || (short_ && short_->AnyIn(text));
+    return Scan(std::span(&text, 1), [](uint32_t) { return true; });
 }
 
-bool PatternSet::AnyInLines(const std::vector<std::string>& lines) const {
-    for (const auto& line : lines)
-        if (AnyIn(line)) return true;
-    return false;
+bool PatternSet::AnyInLines(std::span<const std::string> lines) const {
+    return ScanLines(lines, [](uint32_t) { return true; });
+}
+
+void PatternSet::MarkInLines(std::span<const std::string> lines, std::vector<char>& found) const {
+    ScanLines(lines, [&](uint32_t id) {
+        found[id] = 1;
+        return false;
+    });
+}
+
+std::vector<std::string_view> LinePieces(std::span<const std::string> lines) {
+    std::vector<std::string_view> pieces;
+    pieces.reserve(2 * lines.size());
+    for (const auto& line : lines) {
+        pieces.emplace_back(line);
+        pieces.emplace_back("\r\n");
+    }
+    return pieces;
 }
 
 }  // namespace orvel

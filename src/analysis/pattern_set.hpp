@@ -12,14 +12,21 @@
 // byte for byte as given, so a pattern holding a lower-case letter a-z can
 // never match; callers upper-case patterns first when the rule says "both
 // sides upper-cased". Empty patterns never match.
+//
+// Where Hyperscan is available the set is also compiled for it, and its
+// vectorised scan does the work; the trie stays as the fallback when the
+// scan cannot run, and is the whole matcher where the library is missing.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "analysis/literal_scanner.hpp"
 
 namespace orvel {
 
@@ -27,6 +34,13 @@ class PatternSet {
   public:
     PatternSet() = default;
     explicit PatternSet(const std::vector<std::string>& patterns);
+
+    // Sets from this many patterns on get the scanner: its database takes
+    // milliseconds to build where the trie takes microseconds, and its scan
+    // gains most over large sets.
+    static constexpr std::size_t kScannerFrom = 500;
+    // True when the scanner does the matching (Hyperscan present, large set).
+    bool Vectorised() const { return scanner_ != nullptr; }
 
     std::size_t Size() const { return pattern_count_; }
 
@@ -37,28 +51,53 @@ class PatternSet {
     void Mark(std::string_view text, std::vector<char>& found) const;
     // True when any pattern occurs in the text.
     bool AnyIn(std::string_view text) const;
+    // The same over a text given in pieces laid end to end (see LinePieces),
+    // so a text need not be copied together to be searched.
+    void Count(std::span<const std::string_view> pieces, std::vector<uint32_t>& counts) const;
+    void Mark(std::span<const std::string_view> pieces, std::vector<char>& found) const;
     // True when any pattern occurs in one of the lines. The same answer as
     // AnyIn over the lines joined with line breaks, as long as no pattern
     // holds a line break itself (see SpansLines).
-    bool AnyInLines(const std::vector<std::string>& lines) const;
+    bool AnyInLines(std::span<const std::string> lines) const;
+    // found[i] := 1 for every pattern i that occurs in one of the lines.
+    void MarkInLines(std::span<const std::string> lines, std::vector<char>& found) const;
+    // Appends the id of every occurrence in the text given in pieces: a
+    // message holds few of a large set's patterns, so a list of what was
+    // found costs less than a count for every pattern (see TallyHits).
+    void CollectIds(std::span<const std::string_view> pieces, std::vector<uint32_t>& ids) const;
+    void CollectIds(std::string_view text, std::vector<uint32_t>& ids) const;
     // True when some pattern holds a CR or LF, so a match can cross lines.
     bool SpansLines() const { return spans_lines_; }
 
   private:
+    PatternSet(const std::vector<std::string>& patterns, bool with_scanner);
+    // Every occurrence in the text laid together from the pieces, by the
+    // scanner or else the trie; true when `on_match` asked to stop.
+    template <typename OnMatch>
+    bool Scan(std::span<const std::string_view> pieces, OnMatch&& on_match) const;
+    // Every occurrence within the lines taken one by one.
+    template <typename OnMatch>
+    bool ScanLines(std::span<const std::string> lines, OnMatch&& on_match) const;
+    // The trie's walks of this set and of its short patterns.
+    template <typename OnMatch>
+    bool TrieWalks(std::string_view text, OnMatch&& on_match) const;
     // Trie walks from the positions where a pattern can start, reporting
     // every pattern that starts there; stops early when `on_match` returns true.
     template <typename OnMatch>
     bool Walks(std::string_view text, OnMatch&& on_match) const;
+    // The walk from position i alone.
+    template <typename OnMatch>
+    bool WalkFrom(std::string_view text, std::size_t i, OnMatch& on_match) const;
+    // Walks of this set (groups of four) and its short set (groups of three)
+    // in one pass over the text.
+    template <typename OnMatch>
+    bool WalksWithShort(std::string_view text, OnMatch& on_match) const;
     void AddStart(const std::string& pattern);
     // Byte pairs (the second 256 for the end of the text) that can begin a match.
     void SetStart(unsigned b0, unsigned b1);
     bool StartsAt(unsigned b0, unsigned b1) const;
     static constexpr int kGramBits = 18;
     static std::size_t GramSlot(uint32_t gram) { return (gram * 2654435761u) >> (32 - kGramBits); }
-    bool GramMayStart(uint32_t gram) const {
-        const std::size_t slot = GramSlot(gram);
-        return (grams_[slot / 64] >> (slot % 64)) & 1;
-    }
 
     std::size_t pattern_count_ = 0;
     bool spans_lines_ = false;
@@ -76,6 +115,20 @@ class PatternSet {
     std::vector<int32_t> out_ids_;    //   out_ids_[out_begin_[n] .. out_begin_[n + 1])
     // The patterns under four bytes when there are longer ones too (same ids).
     std::shared_ptr<const PatternSet> short_;
+    std::shared_ptr<const LiteralScanner> scanner_;  // null without Hyperscan
 };
+
+// A pattern that occurs, and how often.
+struct PatternHit {
+    uint32_t id;
+    uint32_t count;
+};
+// The collected ids as one hit per pattern, by ascending id.
+std::vector<PatternHit> TallyHits(std::vector<uint32_t> ids);
+
+// The pieces of "the text of" the lines as JoinLines makes it (each line
+// followed by CR LF), for the matchers that take pieces: views into the
+// lines, nothing copied.
+std::vector<std::string_view> LinePieces(std::span<const std::string> lines);
 
 }  // namespace orvel

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,11 @@ class ReferenceLists {
     // entry i of topic t is FirstId(t) + i.
     const PatternSet& DictionaryWords() const { return dictionary_words_; }
     std::size_t FirstId(Topic t) const { return first_id_[static_cast<std::size_t>(t)]; }
+    // The patterns of DictionaryWords() in id order, for a matcher over them
+    // and more; a new list each time the lists are compiled.
+    const std::shared_ptr<const std::vector<std::string>>& DictionaryPatterns() const {
+        return dictionary_patterns_;
+    }
 
     // True when a referenced-spammer entry occurs in the text (both upper-cased).
     bool HasSpammerIn(std::string_view text) const;
@@ -41,6 +47,26 @@ class ReferenceLists {
     bool HasSpammerInLines(const StringList& lines) const;
     // True when a newsletter entry, as stored, occurs in the upper-cased text.
     bool IsKnownNewsletter(std::string_view text) const;
+    // What one pass over the body lines finds for two tests: a referenced
+    // spammer, and which of kMailingListWords occur.
+    struct BodyWords {
+        bool spammer = false;
+        std::array<char, 3> mailing_list{};
+    };
+    BodyWords FindBodyWords(const StringList& lines) const;
+    // What one pass over the raw lines finds for two tests: a newsletter
+    // entry anywhere (IsKnownNewsletterInLines), and a referenced spammer in
+    // the header lines (HasSpammerInLines). The header lines are the raw
+    // lines before the first empty one, as the parser takes them; when
+    // `headers` are other lines, each test makes its own pass.
+    // The same pass looks for the known-origin markers ignoring case: when
+    // none is there, HasKnownOrigin, which heeds case, cannot answer yes.
+    struct RawWords {
+        bool newsletter = false;
+        bool spammer_in_headers = false;
+        bool origin_marker_possible = true;
+    };
+    RawWords FindRawWords(const StringList& raw, const StringList& headers) const;
     bool IsKnownNewsletterInLines(const StringList& lines) const;
 
   private:
@@ -48,9 +74,16 @@ class ReferenceLists {
     std::array<std::size_t, kTopicCount + 1> first_id_{};
     StringList spammers_;
     StringList newsletters_;
+    std::shared_ptr<const std::vector<std::string>> dictionary_patterns_ =
+        std::make_shared<const std::vector<std::string>>();
     PatternSet dictionary_words_;
     PatternSet spammer_words_;
     PatternSet newsletter_words_;
+    // The spammer entries, then kMailingListWords.
+    PatternSet body_words_;
+    // The newsletter entries as stored, then the spammer entries, then the
+    // known-origin markers upper-cased.
+    PatternSet header_words_;
 };
 
 // The four personal lists, as the lists model holds them at the time of the check.
@@ -69,11 +102,21 @@ class ForbiddenWordsCache {
   public:
     // Pattern i is entry i of `forbidden`, upper-cased.
     const PatternSet& For(std::span<const std::string> forbidden);
+    // The dictionary words of `reference` (ids as in its DictionaryWords())
+    // followed by the Forbidden entries (entry i at id DictionaryWords().Size()
+    // + i) in one matcher: the body count needs both over the same text, and
+    // one pass reads it once. Rebuilt whenever either list changes.
+    const PatternSet& WithDictionary(std::span<const std::string> forbidden,
+                                     const ReferenceLists& reference);
 
   private:
     StringList entries_;
     PatternSet set_;
     bool built_ = false;
+    StringList joint_entries_;
+    // Held, so a newer dictionary can never be taken for the one compiled.
+    std::shared_ptr<const std::vector<std::string>> joint_dictionary_;
+    PatternSet joint_set_;
 };
 
 // The Forbidden entries upper-cased, as the matcher takes them.

@@ -8,17 +8,13 @@ namespace orvel {
 
 namespace {
 
-bool ContainsUpper(const std::string& upper_text, const std::string& entry) {
-    return !entry.empty() && upper_text.find(UpperCase(entry)) != std::string::npos;
-}
-
-// The last entry, going from the last to the first, that one of the
-// upper-cased texts contains; null when none does.
+// The last entry, going from the last to the first, that one of the texts
+// contains, case ignored (both sides upper-cased); null when none does.
 const std::string* LastFoundIn(std::span<const std::string> entries,
-                               std::initializer_list<const std::string*> upper_texts) {
+                               std::initializer_list<const std::string*> texts) {
     for (std::size_t i = entries.size(); i-- > 0;)
-        for (const std::string* text : upper_texts)
-            if (ContainsUpper(*text, entries[i])) return &entries[i];
+        for (const std::string* text : texts)
+            if (!entries[i].empty() && ContainsNoCase(*text, entries[i])) return &entries[i];
     return nullptr;
 }
 
@@ -63,11 +59,10 @@ VerdictOutcome ScoreVerdict(TTavMsg& m, const AnalysisContext& ctx,
         Add16(m.Percentage, -51);
     }
 
-    const std::string from = UpperCase(m.From);
-    const std::string subject = UpperCase(m.Subject);
+    const std::string& from = m.From;
+    const std::string& subject = m.Subject;
     if (ctx.settings.use_address_books) {
-        const std::string sender = UpperCase(m.Sender);
-        if (const std::string* e = LastFoundIn(address_book, {&sender, &from})) {
+        if (const std::string* e = LastFoundIn(address_book, {&m.Sender, &from})) {
             out.filtered = true;
             m.Reason += "+[ADD.BOOK: " + *e + "]";
             Add16(m.Percentage, -71);
@@ -75,7 +70,7 @@ VerdictOutcome ScoreVerdict(TTavMsg& m, const AnalysisContext& ctx,
     }
 
     // The override lists search the whole body text as well as the headers.
-    const std::string text = UpperCase(JoinLines(m.Text));
+    const std::string text = JoinLines(m.Text);
     if (const std::string* e = LastFoundIn(ctx.lists.overbid, {&text, &from, &subject})) {
         out.filtered = false;
         m.BadWords.Add(*e);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common/integer.hpp"
@@ -29,25 +30,49 @@ constexpr Topic kHeaderOrder[] = {Topic::Adult,    Topic::Finance,  Topic::Healt
 constexpr Topic kBodyOrder[] = {Topic::Adult, Topic::Health,  Topic::Bargains,
                                 Topic::Junk,  Topic::Finance, Topic::Internet};
 
+// Calls on_entry(i, count) for each entry i of topic t among the hits,
+// from the last entry to the first, as the rule walks a dictionary.
+template <typename OnEntry>
+void ForHitsOfTopic(const ReferenceLists& ref, Topic t, const std::vector<PatternHit>& hits,
+                    OnEntry&& on_entry) {
+    const std::size_t first = ref.FirstId(t);
+    auto below = [](const PatternHit& h, std::size_t id) { return h.id < id; };
+    const auto lo = std::lower_bound(hits.begin(), hits.end(), first, below);
+    const auto hi =
+        std::lower_bound(hits.begin(), hits.end(), first + ref.Dictionary(t).size(), below);
+    for (auto it = hi; it != lo;) {
+        --it;
+        on_entry(it->id - first, it->count);
+    }
+}
+
+// The length of JoinLines(lines), without joining them.
+std::size_t JoinedSize(const StringList& lines) {
+    std::size_t size = 0;
+    for (const auto& line : lines) size += line.size() + 2;
+    return size;
+}
+
 }  // namespace
 
-std::string BodyText(const TTavMsg& m) {
-    std::string text = JoinLines(m.Text);
-    if (text.empty()) text = JoinLines(m.HTMLtoTEXT);
-    return text;
-}
+const StringList& BodyLines(const TTavMsg& m) { return m.Text.empty() ? m.HTMLtoTEXT : m.Text; }
+
+// Every line of a list is followed by CR LF in its text, so the text is empty
+// exactly when the list is.
+std::string BodyText(const TTavMsg& m) { return JoinLines(BodyLines(m)); }
 
 bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& words) {
     words.clear();
     bool result = false;
-    const std::string subject = UpperCase(m.Subject);
-    const std::string from = UpperCase(m.From);
+    // The matchers upper-case the texts as they read them.
+    PatternSet local;
+    const PatternSet& forbidden = ForbiddenMatcher(ctx, local);
+    std::vector<char> in_headers(forbidden.Size(), 0);
+    forbidden.Mark(m.Subject, in_headers);
+    forbidden.Mark(m.From, in_headers);
     for (std::size_t i = ctx.lists.forbidden.size(); i-- > 0;) {
+        if (!in_headers[i]) continue;
         const std::string& entry = ctx.lists.forbidden[i];
-        if (entry.empty()) continue;
-        const std::string upper = UpperCase(entry);
-        if (subject.find(upper) == std::string::npos && from.find(upper) == std::string::npos)
-            continue;
         m.BadWords.Add(entry);
         words += "-" + entry;
         Add16(m.Percentage, 90);
@@ -55,55 +80,90 @@ bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& wor
     }
 
     const ReferenceLists& ref = ctx.reference;
-    std::vector<char> found(ref.DictionaryWords().Size(), 0);
-    ref.DictionaryWords().Mark(subject, found);
-    ref.DictionaryWords().Mark(from, found);
+    std::vector<uint32_t> ids;
+    ref.DictionaryWords().CollectIds(m.Subject, ids);
+    ref.DictionaryWords().CollectIds(m.From, ids);
+    // Found in either header counts once.
+    const std::vector<PatternHit> hits = TallyHits(std::move(ids));
     for (Topic t : kHeaderOrder) {
         // Junk phrases in the headers count even when the topic is not ticked.
         if (t != Topic::Junk && !ctx.settings.IsChecked(Info(t).name)) continue;
         const StringList& dict = ref.Dictionary(t);
-        for (std::size_t i = dict.size(); i-- > 0;) {
-            if (!found[ref.FirstId(t) + i]) continue;
+        ForHitsOfTopic(ref, t, hits, [&](std::size_t i, uint32_t) {
             const DictionaryEntry e = SplitEntry(dict[i]);
             m.BadWords.Add(e.word);
             Add16(m.Percentage, e.weight * 30);
-        }
+        });
     }
     return result;
 }
 
+namespace {
+
+// The dictionary and Forbidden hits of the body count over one text: one
+// pass of the cached joint matcher, or a pass of each matcher without it.
+struct BodyHits {
+    std::vector<PatternHit> dictionary;  // none when no topic is ticked
+    std::vector<PatternHit> forbidden;
+};
+
+BodyHits FindBodyHits(std::span<const std::string_view> text, const AnalysisContext& ctx,
+                      bool with_dictionary) {
+    const PatternSet& dictionary = ctx.reference.DictionaryWords();
+    BodyHits hits;
+    std::vector<uint32_t> ids;
+    if (with_dictionary && ctx.forbidden_cache) {
+        ctx.forbidden_cache->WithDictionary(ctx.lists.forbidden, ctx.reference)
+            .CollectIds(text, ids);
+        for (const PatternHit& hit : TallyHits(std::move(ids))) {
+            if (hit.id < dictionary.Size())
+                hits.dictionary.push_back(hit);
+            else
+                hits.forbidden.push_back(
+                    {static_cast<uint32_t>(hit.id - dictionary.Size()), hit.count});
+        }
+        return hits;
+    }
+    if (with_dictionary) {
+        dictionary.CollectIds(text, ids);
+        hits.dictionary = TallyHits(std::move(ids));
+        ids.clear();
+    }
+    PatternSet local;
+    ForbiddenMatcher(ctx, local).CollectIds(text, ids);
+    hits.forbidden = TallyHits(std::move(ids));
+    return hits;
+}
+
+}  // namespace
+
 void CountTopicsInBody(TTavMsg& m, const AnalysisContext& ctx) {
-    // The matchers read the text upper-cased, as the rule compares it.
-    std::string text = BodyText(m);
-    if (text.size() < 400) text = JoinLines(m.RawMail);
+    // The matchers read the text upper-cased, as the rule compares it, and
+    // take it in pieces: the lines are never copied together.
+    const StringList* lines = &BodyLines(m);
+    if (JoinedSize(*lines) < 400) lines = &m.RawMail;
+    const std::vector<std::string_view> text = LinePieces(*lines);
 
     const ReferenceLists& ref = ctx.reference;
-    std::vector<uint32_t> counts;
+    const bool any_topic = std::any_of(std::begin(kBodyOrder), std::end(kBodyOrder), [&](Topic t) {
+        return ctx.settings.IsChecked(Info(t).name);
+    });
+    const BodyHits hits = FindBodyHits(text, ctx, any_topic);
     for (Topic t : kBodyOrder) {
         if (!ctx.settings.IsChecked(Info(t).name)) continue;
-        if (counts.empty()) {
-            counts.assign(ref.DictionaryWords().Size(), 0);
-            ref.DictionaryWords().Count(text, counts);
-        }
         int16_t& counter = m.*(Info(t).counter);
         const StringList& dict = ref.Dictionary(t);
-        for (std::size_t i = dict.size(); i-- > 0;) {
-            const uint32_t hits = counts[ref.FirstId(t) + i];
-            if (hits == 0) continue;
+        ForHitsOfTopic(ref, t, hits.dictionary, [&](std::size_t i, uint32_t count) {
             const DictionaryEntry e = SplitEntry(dict[i]);
-            Add16(counter, static_cast<int64_t>(e.weight) * hits);
+            Add16(counter, static_cast<int64_t>(e.weight) * count);
             m.BadWords.Add(UpperCase(e.word));
-        }
+        });
     }
 
-    PatternSet local;
-    const PatternSet& forbidden = ForbiddenMatcher(ctx, local);
-    std::vector<uint32_t> hits(forbidden.Size(), 0);
-    forbidden.Count(text, hits);
-    for (std::size_t i = ctx.lists.forbidden.size(); i-- > 0;) {
-        if (hits[i] == 0) continue;
-        Add16(m.CptePerso, static_cast<int64_t>(hits[i]));
-        m.BadWords.Add(ctx.lists.forbidden[i]);
+    // From the last entry to the first, as the rule walks the list.
+    for (auto it = hits.forbidden.rbegin(); it != hits.forbidden.rend(); ++it) {
+        Add16(m.CptePerso, static_cast<int64_t>(it->count));
+        m.BadWords.Add(ctx.lists.forbidden[it->id]);
     }
 }
 
@@ -144,7 +204,7 @@ void CheckForbiddenBody(TTavMsg& m, const AnalysisContext& ctx) {
     PatternSet local;
     const PatternSet& forbidden = ForbiddenMatcher(ctx, local);
     std::vector<char> found(forbidden.Size(), 0);
-    forbidden.Mark(BodyText(m), found);
+    forbidden.Mark(LinePieces(BodyLines(m)), found);
     int n = 0;
     for (std::size_t i = ctx.lists.forbidden.size(); i-- > 0;) {
         if (!found[i]) continue;
@@ -200,9 +260,11 @@ std::string DensityText(double density) {
 
 void CheckReferencedSpammers(TTavMsg& m, const AnalysisContext& ctx) {
     // The matcher upper-cases the texts as it reads them.
-    const StringList& body = m.Text.empty() ? m.HTMLtoTEXT : m.Text;
-    if (!ctx.reference.HasSpammerInLines(m.Headers) && !ctx.reference.HasSpammerInLines(body))
-        return;
+    if (ctx.reference.HasSpammerInLines(m.Headers) || ctx.reference.HasSpammerInLines(BodyLines(m)))
+        MarkReferencedSpammer(m);
+}
+
+void MarkReferencedSpammer(TTavMsg& m) {
     m.Reason += "|Ref. spammer|";
     m.CpteSpammers = 9;
     Add16(m.Percentage, 50);

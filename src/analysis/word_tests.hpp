@@ -25,12 +25,15 @@ void CheckForbiddenBody(TTavMsg& m, const AnalysisContext& ctx);
 
 // The last test of the analysis: a referenced spammer in the headers or body.
 void CheckReferencedSpammers(TTavMsg& m, const AnalysisContext& ctx);
+// Its mark, when the headers and body were searched already.
+void MarkReferencedSpammer(TTavMsg& m);
 
 // The last Protected entry found in From or Subject (case ignored).
 bool FindProtectedEntry(const TTavMsg& m, std::span<const std::string> protected_list,
                         std::string& entry);
 
-// The text of Text, or of HTMLtoTEXT when Text's is empty.
+// The lines of Text, or of HTMLtoTEXT when Text has none; BodyText is their text.
+const StringList& BodyLines(const TTavMsg& m);
 std::string BodyText(const TTavMsg& m);
 // A density as the body mark shows it: the first four characters of the
 // number in general format, with the locale's decimal separator.

@@ -12,13 +12,12 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "analysis/message_file.hpp"
 #include "analysis/verdict.hpp"
 #include "cli/commands.hpp"
-#include "cli/json_text.hpp"
+#include "cli/json_line.hpp"
 #include "common/integer.hpp"
 #include "cycle/analysis_bridge.hpp"
 #include "platform/safe_file.hpp"
@@ -28,8 +27,6 @@
 namespace orvel::cli {
 
 namespace {
-
-using Json = OrderedJson;
 
 constexpr const char* kUsage =
     "usage: orvel-check analyze [--level high|medium|low] [--lines N] [--account ADDRESS] "
@@ -86,39 +83,51 @@ std::string ParseArguments(const std::vector<std::string>& args, Arguments& out)
 }
 
 // What the message center would show and do for one message.
-Json Describe(const std::string& file, const TTavMsg& m, int16_t analysis_percentage,
-              const std::string& analysis_reason, const VerdictResult& verdict) {
-    Json j;
-    j["file"] = JsonText(file);
-    j["analysis"] = {{"percentage", analysis_percentage}, {"reason", JsonText(analysis_reason)}};
-    j["percentage"] = m.Percentage;
-    j["reason"] = JsonText(m.Reason);
-    j["comment"] = JsonText(verdict.comment);
-    j["list"] = verdict.filtered ? "Filtered Mail" : "Unauthorized Mail (Spam)";
-    j["delete"] = m.CheckforDeletion;
-    j["bounce"] = m.Checkforbounce;
-    j["subject"] = JsonText(m.Subject);
-    j["from"] = JsonText(m.From);
-    j["sendto"] = JsonText(m.SendTo);
-    j["cc"] = JsonText(m.CC);
-    j["date_short"] = JsonText(ShortDate(m.Date));
-    j["bad_words"] = JsonTextList(m.BadWords);
-    j["links"] = JsonTextList(m.HTMLlinks);
-    j["unsubstrings"] = JsonTextList(m.Unsubstrings);
-    Json names = Json::array();
-    for (const auto& a : m.Attachments) names.push_back(JsonText(a.FileName));
-    j["attachments"] = std::move(names);
-    j["text_lines"] = m.Text.size();
-    j["virus_alert"] = m.VirusAlert;
-    j["counts"] = {
-        {"total_links", m.NbTotalLinks}, {"legit_links", m.NbLegitlinks},
-        {"pictures", m.NbPictures},      {"CpteSex", m.CpteSex},
-        {"CpteHealth", m.CpteHealth},    {"CpteBargains", m.CpteBargains},
-        {"CpteNet", m.CpteNet},          {"CptePerso", m.CptePerso},
-        {"cptejunk", m.cptejunk},        {"CpteSpammers", m.CpteSpammers},
-        {"CpteFinance", m.CpteFinance},  {"Cptegeneral", m.Cptegeneral},
-    };
-    return j;
+// The JSON object of one message, on one line.
+std::string Describe(const std::string& file, const TTavMsg& m, int16_t analysis_percentage,
+                     const std::string& analysis_reason, const VerdictResult& verdict) {
+    std::string line;
+    JsonLine j(line);
+    j.Text("file", file);
+    j.BeginObject("analysis")
+        .Number("percentage", analysis_percentage)
+        .Text("reason", analysis_reason)
+        .EndObject();
+    j.Number("percentage", m.Percentage);
+    j.Text("reason", m.Reason);
+    j.Text("comment", verdict.comment);
+    j.Text("list", verdict.filtered ? "Filtered Mail" : "Unauthorized Mail (Spam)");
+    j.Bool("delete", m.CheckforDeletion);
+    j.Bool("bounce", m.Checkforbounce);
+    j.Text("subject", m.Subject);
+    j.Text("from", m.From);
+    j.Text("sendto", m.SendTo);
+    j.Text("cc", m.CC);
+    j.Text("date_short", ShortDate(m.Date));
+    j.TextList("bad_words", m.BadWords);
+    j.TextList("links", m.HTMLlinks);
+    j.TextList("unsubstrings", m.Unsubstrings);
+    std::vector<std::string_view> names;
+    for (const auto& a : m.Attachments) names.emplace_back(a.FileName);
+    j.TextList("attachments", names);
+    j.Unsigned("text_lines", m.Text.size());
+    j.Bool("virus_alert", m.VirusAlert);
+    j.BeginObject("counts")
+        .Number("total_links", m.NbTotalLinks)
+        .Number("legit_links", m.NbLegitlinks)
+        .Number("pictures", m.NbPictures)
+        .Number("CpteSex", m.CpteSex)
+        .Number("CpteHealth", m.CpteHealth)
+        .Number("CpteBargains", m.CpteBargains)
+        .Number("CpteNet", m.CpteNet)
+        .Number("CptePerso", m.CptePerso)
+        .Number("cptejunk", m.cptejunk)
+        .Number("CpteSpammers", m.CpteSpammers)
+        .Number("CpteFinance", m.CpteFinance)
+        .Number("Cptegeneral", m.Cptegeneral)
+        .EndObject();
+    j.End();
+    return line;
 }
 
 void ReportShownTexts(const ScriptedPrompt& prompt) {
@@ -180,8 +189,7 @@ int RunAnalyze(const std::vector<std::string>& args) {
         const int16_t analysis_percentage = m.Percentage;
         const std::string analysis_reason = m.Reason;
         const VerdictResult verdict = analysis.Verdict(m);
-        std::cout << Describe(file, m, analysis_percentage, analysis_reason, verdict).dump()
-                  << '\n';
+        std::cout << Describe(file, m, analysis_percentage, analysis_reason, verdict) << '\n';
     }
     std::cout.flush();
     return status;

@@ -1,5 +1,7 @@
 #include "common/text.hpp"
 
+#include <cstring>
+
 namespace orvel {
 
 std::string UpperCase(std::string_view s) {
@@ -35,8 +37,25 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 std::size_t FindNoCase(std::string_view haystack, std::string_view needle, std::size_t from) {
     if (needle.empty()) return from <= haystack.size() ? from : std::string_view::npos;
     if (needle.size() > haystack.size()) return std::string_view::npos;
-    const char first = LowerAZ(needle[0]);
     const std::size_t last = haystack.size() - needle.size();
+    // A byte of the needle that is no letter has one form only: memchr finds
+    // its places many bytes at a time, and only those are compared.
+    std::size_t anchor = 0;
+    while (anchor < needle.size() && LowerAZ(needle[anchor]) != UpperAZ(needle[anchor])) ++anchor;
+    if (anchor < needle.size()) {
+        for (std::size_t i = from; i <= last;) {
+            const void* at =
+                std::memchr(haystack.data() + i + anchor, needle[anchor], last - i + 1);
+            if (!at) break;
+            i = static_cast<std::size_t>(static_cast<const char*>(at) - haystack.data()) - anchor;
+            std::size_t j = 0;
+            while (j < needle.size() && LowerAZ(haystack[i + j]) == LowerAZ(needle[j])) ++j;
+            if (j == needle.size()) return i;
+            ++i;
+        }
+        return std::string_view::npos;
+    }
+    const char first = LowerAZ(needle[0]);
     for (std::size_t i = from; i <= last; ++i) {
         if (LowerAZ(haystack[i]) != first) continue;
         std::size_t j = 1;
@@ -90,22 +109,37 @@ std::string JoinLines(const StringList& lines) {
 }
 
 StringList SplitLines(std::string_view text) {
-    StringList lines;
-    std::size_t start = 0;
+    const std::vector<std::string_view> views = SplitLineViews(text);
+    return StringList(views.begin(), views.end());
+}
+
+std::vector<std::string_view> SplitLineViews(std::string_view text) {
+    // memchr finds the breaks many bytes at a time. The next LF is looked up
+    // only once the lines have passed it, so a text broken by CR alone is
+    // still read once, not once per line.
+    std::vector<std::string_view> lines;
+    const char* const begin = text.data();
     const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
-            if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-            ++i;
-            start = i;
+    std::size_t start = 0;
+    std::size_t lf = 0;  // the next LF at or after `start`, or n
+    bool lf_known = false;
+    while (start < n) {
+        if (!lf_known || lf < start) {
+            const void* at = std::memchr(begin + start, '\n', n - start);
+            lf = at ? static_cast<std::size_t>(static_cast<const char*>(at) - begin) : n;
+            lf_known = true;
+        }
+        const void* cr = std::memchr(begin + start, '\r', lf - start);
+        if (cr) {
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+            lines.emplace_back(begin + start, at - start);
+            start = at + 1;
+            if (start < n && begin[start] == '\n') ++start;
         } else {
-            ++i;
+            lines.emplace_back(begin + start, lf - start);
+            start = lf + 1;
         }
     }
-    if (start < n) lines.emplace_back(text.substr(start));
     return lines;
 }
 

@@ -40,6 +40,8 @@ std::string TrimRight(std::string_view s);
 std::string JoinLines(const StringList& lines);
 // Splits a text into lines at CR LF, LF or CR. A final line break adds no empty line.
 StringList SplitLines(std::string_view text);
+// The same lines as views into the text, nothing copied.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
 
 // Number of overlapping-free occurrences of a char.
 std::size_t CountChar(std::string_view s, char c);

@@ -15,7 +15,11 @@ bool IsContinuation(const std::string& line) {
 std::optional<std::string> FindHeader(std::string_view name, const StringList& lines) {
     std::size_t i = 0;
     while (i < lines.size() && lines[i].empty()) ++i;
+    // The first letter turns away nearly every line before the whole name
+    // is compared (the parser looks up some twenty names per message).
+    const char first = name.empty() ? '\0' : LowerAZ(name[0]);
     for (; i < lines.size() && !lines[i].empty(); ++i) {
+        if (!name.empty() && LowerAZ(lines[i][0]) != first) continue;
         if (!StartsWithNoCase(lines[i], name)) continue;
         std::string found = lines[i];
         for (std::size_t k = i + 1; k < lines.size() && IsContinuation(lines[k]); ++k)

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "common/text.hpp"
 #include "support/temp_env.hpp"
@@ -32,22 +34,35 @@ void ExpectSameAsNaive(const std::vector<std::string>& patterns, std::string_vie
     set.Count(text, counts);
     std::vector<char> found(patterns.size(), 0);
     set.Mark(text, found);
+    // The collected ids, tallied: one hit per pattern found, by ascending id.
+    std::vector<uint32_t> ids;
+    set.CollectIds(text, ids);
+    const std::vector<PatternHit> hits = TallyHits(std::move(ids));
+    auto hit = hits.begin();
     bool any = false;
     for (std::size_t i = 0; i < patterns.size(); ++i) {
         const uint32_t expected = NaiveCount(text, patterns[i]);
         ASSERT_EQ(counts[i], expected) << "pattern [" << patterns[i] << "]";
         ASSERT_EQ(found[i] != 0, expected > 0) << "pattern [" << patterns[i] << "]";
+        if (expected > 0) {
+            ASSERT_NE(hit, hits.end()) << "pattern [" << patterns[i] << "]";
+            ASSERT_EQ(hit->id, i);
+            ASSERT_EQ(hit->count, expected) << "pattern [" << patterns[i] << "]";
+            ++hit;
+        }
         any = any || expected > 0;
     }
+    ASSERT_EQ(hit, hits.end());
     ASSERT_EQ(set.AnyIn(text), any);
 }
 
-TEST(PatternSet, CountsLikeOneSearchPerPattern) {
-    struct Case {
-        std::vector<std::string> patterns;
-        std::string text;
-    };
-    const Case cases[] = {
+struct Case {
+    std::vector<std::string> patterns;
+    std::string text;
+};
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
         {{"AA"}, "aaaa"},                                       // overlapping: 3
         {{"HE", "SHE", "HIS", "HERS"}, "ushers and his hers"},  // nested suffixes
         {{"SEX ", " SEX", " SEX "}, "Essex sex sex\r\nsex"},
@@ -59,15 +74,84 @@ TEST(PatternSet, CountsLikeOneSearchPerPattern) {
         {{"ABCD"}, "abc"},
         {{"ABCD", "BCDE"}, "xabcdef abcd"},
         {{}, "anything"},
+        // Three-byte entries beside longer ones share one pass: matches at
+        // both ends, a text of three bytes, overlaps between the two kinds.
+        {{"SEX", "OPT", "LIST", "SEXY", "UNSUBSCRIBE"}, "opt: sexy sex list, unsubscribe Sex"},
+        {{"ABC", "ABCD"}, "abc"},
+        {{"ABC", "BCDE", "CDE"}, "abcde"},
+        {{"AAA", "AAAA"}, "aaaaaa"},
+        // Entries at both ends of the text, and the whole text.
+        {{"ABC", "XYZ", "ABCXYZ", "A", "Z"}, "abcXYZ"},
+        // Case: only a-z fold; a lower-case or mixed entry never matches.
+        {{"MIXED", "Mixed", "\xC4BC", "[@`{"}, "mixed MIXED \xE4bc \xC4bc [@`{ {`@["},
+        // Bytes that are no letters, NUL included, compared as they are.
+        {{std::string("A\0B", 3), "\xFF\xFF", "\r\n\r\n"},
+         std::string("a\0b A\0B a\0\0b \xFF\xFF\xFF \r\n\r\n\r\n", 26)},
     };
-    for (const auto& c : cases) ExpectSameAsNaive(c.patterns, c.text);
+    return cases;
+}
+
+// The same patterns, made a set large enough for the scanner with entries
+// that never occur.
+std::vector<std::string> Enlarged(std::vector<std::string> patterns) {
+    for (std::size_t n = 0; patterns.size() < PatternSet::kScannerFrom; ++n)
+        patterns.push_back("\x01NEVER" + std::to_string(n) + "\x02");
+    return patterns;
+}
+
+TEST(PatternSet, CountsLikeOneSearchPerPattern) {
+    for (const auto& c : Cases()) ExpectSameAsNaive(c.patterns, c.text);
+}
+
+TEST(PatternSet, LargeSetsCountLikeOneSearchPerPattern) {
+    for (const auto& c : Cases()) ExpectSameAsNaive(Enlarged(c.patterns), c.text);
+}
+
+// A text given as the pieces of its lines is searched as the joined text,
+// matches across line ends included; lines searched one by one never match
+// across the break between two of them.
+TEST(PatternSet, PiecesAndLinesAnswerAsTheirTexts) {
+    const StringList lines = {"free", "", "sex", "ab", "cd", "x"};
+    const std::string joined = JoinLines(lines);
+    const std::vector<std::vector<std::string>> sets = {
+        {"FREE\r\n", "\r\n\r\nSEX", "E\r", "X\r\n", "\n", "BC", "B\r\nC"},
+        {"FREE", "BC", "SEX", "X", "D"},
+        {"BC", "DX", "EE"},
+    };
+    for (const auto& small : sets) {
+        for (const auto& patterns : {small, Enlarged(small)}) {
+            SCOPED_TRACE("first pattern " + patterns[0] + ", " + std::to_string(patterns.size()));
+            const PatternSet set(patterns);
+            std::vector<uint32_t> whole(patterns.size(), 0), in_pieces(patterns.size(), 0);
+            set.Count(joined, whole);
+            set.Count(LinePieces(lines), in_pieces);
+            EXPECT_EQ(in_pieces, whole);
+            std::vector<char> marked(patterns.size(), 0);
+            set.Mark(LinePieces(lines), marked);
+            for (std::size_t i = 0; i < patterns.size(); ++i)
+                EXPECT_EQ(marked[i] != 0, whole[i] > 0) << patterns[i];
+
+            std::vector<char> by_line(patterns.size(), 0), in_lines(patterns.size(), 0);
+            bool any = false;
+            for (const auto& line : lines) {
+                set.Mark(line, by_line);
+                any = any || set.AnyIn(line);
+            }
+            set.MarkInLines(lines, in_lines);
+            EXPECT_EQ(in_lines, by_line);
+            EXPECT_EQ(set.AnyInLines(lines), any);
+        }
+    }
+    // "BC" lies across the break between "ab" and "cd": never in a line.
+    const PatternSet across(Enlarged({"BC"}));
+    EXPECT_FALSE(across.AnyInLines(lines));
+    EXPECT_TRUE(across.AnyIn("abcd"));
 }
 
 // Random patterns cut from the corpus itself (so they do occur, overlap and
-// share prefixes), against the corpus messages they were cut from.
-TEST(PatternSet, MatchesNaiveSearchOnCorpusMessages) {
-    const std::string corpus = test::CorpusDir();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+// share prefixes), against the corpus messages they were cut from; `large`
+// sets are enough for the scanner.
+void CompareOnCorpus(const std::string& corpus, bool large) {
     std::vector<std::string> files;
     for (const char* sub : {"ham", "spam"})
         for (const auto& e :
@@ -76,16 +160,17 @@ TEST(PatternSet, MatchesNaiveSearchOnCorpusMessages) {
     std::sort(files.begin(), files.end());
 
     std::mt19937 rng(2002);
-    for (std::size_t f = 0; f < files.size(); f += 97) {
+    for (std::size_t f = 0; f < files.size(); f += large ? 197 : 97) {
         const std::string text = test::ReadFile(files[f]);
         if (text.size() < 64) continue;
         // Short patterns and, separately, patterns of four bytes or more
         // (the matcher filters candidates differently for those).
         for (int shortest : {1, 3, 4}) {
+            if (large && shortest != 3) continue;
             std::vector<std::string> patterns;
             std::uniform_int_distribution<std::size_t> pos(0, text.size() - 11);
             std::uniform_int_distribution<int> len(shortest, shortest + 7);
-            for (int i = 0; i < 300; ++i)
+            for (int i = 0; i < (large ? 600 : 300); ++i)
                 patterns.push_back(UpperCase(text.substr(pos(rng), len(rng))));
             patterns.push_back(shortest == 1 ? "E" : "FROM");  // 4 bytes: fine for every filter
             patterns.push_back(" THE ");
@@ -93,6 +178,41 @@ TEST(PatternSet, MatchesNaiveSearchOnCorpusMessages) {
             ExpectSameAsNaive(patterns, text);
         }
     }
+}
+
+// One set scanned from several threads at once gives each the same counts
+// (the scanner's working space is not shared between two scans).
+TEST(PatternSet, ConcurrentScansCountAlike) {
+    const auto patterns = Enlarged({"AA", "FREE", "SEX ", "\r\nX"});
+    const PatternSet set(patterns);
+    const std::string text = "aaaa free FREE sex \r\nx" + std::string(2000, 'a');
+    std::vector<uint32_t> expected(patterns.size(), 0);
+    set.Count(text, expected);
+    std::atomic<int> differing = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 300; ++round) {
+                std::vector<uint32_t> counts(patterns.size(), 0);
+                set.Count(text, counts);
+                if (counts != expected) ++differing;
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(expected[0], 2002u);
+}
+
+TEST(PatternSet, MatchesNaiveSearchOnCorpusMessages) {
+    const std::string corpus = test::CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    CompareOnCorpus(corpus, false);
+}
+
+TEST(PatternSet, LargeSetsMatchNaiveSearchOnCorpusMessages) {
+    const std::string corpus = test::CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    CompareOnCorpus(corpus, true);
 }
 
 }  // namespace

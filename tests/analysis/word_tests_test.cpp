@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analyze.hpp"
+#include "analysis/heuristics.hpp"
 #include "fixtures.hpp"
 
 namespace orvel {
@@ -175,6 +176,43 @@ TEST(ScoreTopics, CachedForbiddenMatcherFollowsListChanges) {
     EXPECT_EQ(body_count({}), 0);
 }
 
+// With the cache, the dictionary and the Forbidden list are counted in one
+// pass of a joint matcher: it must count what the two count apart, and
+// follow a change of either list, a dictionary compiled anew in the same
+// place included.
+TEST(ScoreTopics, JointBodyMatcherCountsAsTheTwoApart) {
+    Env env;
+    env.settings.ticked_topics = {"Adult/Erotic", "Money/Business/Credit/Finance"};
+    ForbiddenWordsCache cache;
+    auto counters = [&] {
+        auto apart = PlainMessage();
+        auto joint = PlainMessage();
+        // Over 400 characters, so the body itself is counted.
+        apart->Text = joint->Text = Lines(10, "Essex sex loan loans LOAN unsecured loan sexsex");
+        CountTopicsInBody(*apart, env.Context());
+        AnalysisContext ctx = env.Context();
+        ctx.forbidden_cache = &cache;
+        CountTopicsInBody(*joint, ctx);
+        EXPECT_EQ(joint->BadWords.Lines(), apart->BadWords.Lines());
+        EXPECT_EQ(joint->CpteSex, apart->CpteSex);
+        EXPECT_EQ(joint->CpteFinance, apart->CpteFinance);
+        EXPECT_EQ(joint->CptePerso, apart->CptePerso);
+        return std::vector<int>{joint->CpteSex, joint->CpteFinance, joint->CptePerso};
+    };
+    env.Dict(Topic::Adult) = {"2sex"};
+    env.Dict(Topic::Finance) = {"1loan"};
+    env.forbidden = {"loan", "essex", "sex"};  // entries also in the dictionary count in both
+    env.Compile();
+    EXPECT_EQ(counters(), (std::vector<int>{80, 40, 90}));
+    env.forbidden = {"sex"};
+    EXPECT_EQ(counters(), (std::vector<int>{80, 40, 40}));
+    env.Dict(Topic::Adult) = {"3sexsex"};
+    env.Compile();
+    EXPECT_EQ(counters(), (std::vector<int>{30, 40, 40}));
+    env.forbidden.clear();
+    EXPECT_EQ(counters(), (std::vector<int>{30, 40, 0}));
+}
+
 TEST(ScoreTopics, MarksInTheirFixedOrderAndAReferencedSpammerAlwaysMarked) {
     Env env;
     env.Compile();
@@ -296,6 +334,97 @@ TEST(ReferencedSpammers, AHitInHeadersOrBodySetsTheCounterOnce) {
         EXPECT_EQ(m.Reason, c.hit ? "|Ref. spammer|" : "");
         EXPECT_EQ(m.CpteSpammers, c.hit ? 9 : 0);
         EXPECT_EQ(m.Percentage, c.hit ? 50 : 0);
+    }
+}
+
+// The analysis finds the mailing-list words and a referenced spammer in the
+// body in one pass; it must answer as the two tests do apart, spammer
+// entries that hold a line break (and so match across lines) included.
+TEST(ReferencedSpammers, OnePassOverTheBodyAnswersAsTheTwoTests) {
+    struct Case {
+        StringList spammers, text;
+    };
+    const Case cases[] = {
+        {{"bulkmailer.example"}, {"Our list: unsubscribe at BULKMAILER.example"}},
+        {{"bulkmailer.example"}, {"Opt out of the LIST", "nothing else"}},
+        {{"list"}, {"a mailing List"}},  // a spammer entry that is also a list word
+        {{"mass\r\nmailer"}, {"a mass", "mailer for the list"}},
+        {{"mass\r\nmailer"}, {"a mass mailer"}},
+        {{}, {"unsubscribe", "opt"}},
+        {{"", "x"}, {}},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.spammers = c.spammers;
+        env.Compile();
+        TTavMsg m;
+        m.Text = c.text;
+        const ReferenceLists::BodyWords words = env.reference.FindBodyWords(c.text);
+        EXPECT_EQ(IsMailingListWording(words.mailing_list), IsMailingList(m)) << c.text.size();
+        EXPECT_EQ(words.spammer, env.reference.HasSpammerInLines(c.text)) << c.text.size();
+    }
+}
+
+// The newsletter test and the spammer test of the header lines share one
+// pass over the header lines when they are the first raw lines; in every
+// case the answers are those of the two tests apart.
+TEST(ReferencedSpammers, OnePassOverTheRawLinesAnswersAsTheTwoTests) {
+    struct Case {
+        StringList spammers, newsletters, raw, headers;
+    };
+    const StringList raw = {"From: news@bulkmailer.example", "Subject: SLASHDOT daily", "",
+                            "Read ZDNET today", "via bulkmailer.example"};
+    const StringList headers(raw.begin(), raw.begin() + 2);
+    const Case cases[] = {
+        {{"bulkmailer.example"}, {"SLASHDOT"}, raw, headers},  // both in the headers
+        {{"bulkmailer.example"}, {"ZDNET"}, raw, headers},     // newsletter in the body
+        {{"nobody.example"}, {"zdnet"}, raw, headers},         // lower-case entries never match
+        {{"via bulk"}, {"NONE"}, raw, headers},                // spammer only in the body
+        {{"bulkmailer.example"}, {"SLASHDOT"}, raw, {"Subject: other"}},  // not the raw lines
+        {{"bulkmailer.example"}, {"SLASHDOT"}, {"From: x"}, headers},     // more headers than lines
+        {{"daily\r\n"}, {"SLASHDOT"}, raw, headers},  // entries with a line break
+        {{}, {"DAILY\r\n\r\nREAD"}, raw, headers},
+        {{}, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.spammers = c.spammers;
+        env.newsletters = c.newsletters;
+        env.Compile();
+        const ReferenceLists::RawWords words = env.reference.FindRawWords(c.raw, c.headers);
+        EXPECT_EQ(words.newsletter, env.reference.IsKnownNewsletterInLines(c.raw))
+            << c.newsletters.size();
+        EXPECT_EQ(words.spammer_in_headers, env.reference.HasSpammerInLines(c.headers))
+            << c.spammers.size();
+    }
+}
+
+// The pass also tells when no known-origin marker can be in the headers; it
+// may err towards "possible" (it ignores case), never the other way.
+TEST(ReferencedSpammers, TheRawLinesPassNeverHidesAKnownOrigin) {
+    struct Case {
+        StringList headers;
+        bool possible;
+    };
+    const Case cases[] = {
+        {{"X-Originating-IP: [10.0.0.1]"}, true},
+        {{"x-originating-ip: [10.0.0.1]"}, true},  // possible; the test itself heeds case
+        {{"Received: from a.mindspring.com (x)", "Subject: hi"}, true},
+        {{"Received: from b.example (x)", "Subject: www.habeas.com"}, true},
+        {{"Received: from b.example (x)", "Subject: hi"}, false},
+        {{}, false},
+    };
+    Env env;
+    env.Compile();
+    for (const auto& c : cases) {
+        TTavMsg m;
+        m.Headers = c.headers;
+        StringList raw = c.headers;
+        raw.push_back("");
+        raw.push_back("X-Originating-IP: [ in the body does not count");
+        const ReferenceLists::RawWords words = env.reference.FindRawWords(raw, c.headers);
+        EXPECT_EQ(words.origin_marker_possible, c.possible) << c.headers.size();
+        if (HasKnownOrigin(m)) EXPECT_TRUE(words.origin_marker_possible);
     }
 }
 

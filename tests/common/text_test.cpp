@@ -37,6 +37,37 @@ TEST(Text, FindNoCase) {
     EXPECT_EQ(FindNoCase("abc", ""), 0u);
 }
 
+// Every short haystack and needle of letters in both cases and a byte that is
+// no letter (which the search looks for first) answers as lower-casing both
+// and searching would, from every start.
+TEST(Text, FindNoCaseAnswersAsLowerCasedSearchOnEveryShortText) {
+    const char alphabet[] = {'a', 'B', '=', '\xC4'};
+    auto texts = [&](int max_length) {
+        std::vector<std::string> all;
+        for (int length = 0; length <= max_length; ++length) {
+            int combinations = 1;
+            for (int k = 0; k < length; ++k) combinations *= 4;
+            for (int code = 0; code < combinations; ++code) {
+                std::string text;
+                for (int k = 0, rest = code; k < length; ++k, rest /= 4) text += alphabet[rest % 4];
+                all.push_back(text);
+            }
+        }
+        return all;
+    };
+    const std::vector<std::string> haystacks = texts(6), needles = texts(3);
+    for (const std::string& haystack : haystacks) {
+        const std::string lower = LowerCase(haystack);
+        for (const std::string& needle : needles)
+            for (std::size_t from = 0; from <= haystack.size() + 1; ++from)
+                ASSERT_EQ(FindNoCase(haystack, needle, from),
+                          from > lower.size() && !needle.empty()
+                              ? std::string::npos
+                              : lower.find(LowerCase(needle), from))
+                    << haystack << " / " << needle << " from " << from;
+    }
+}
+
 TEST(Text, TrimRemovesBlanksAndControls) {
     EXPECT_EQ(Trim(" \t\r\nab c\x01 "), "ab c");
     EXPECT_EQ(Trim("\xa0x\xa0"), "\xa0x\xa0");  // only bytes <= 0x20
@@ -52,6 +83,53 @@ TEST(Text, SplitAndJoinLines) {
     EXPECT_EQ(JoinLines({}), "");
     EXPECT_EQ(JoinLines({""}), "\r\n");
     EXPECT_EQ(JoinLines({"a", "b"}), "a\r\nb\r\n");
+}
+
+// The views name the same lines as SplitLines, inside the text itself.
+TEST(Text, SplitLineViewsPointIntoTheText) {
+    const std::string text = "a\r\n\rbc\n\r\nd";
+    const std::vector<std::string_view> views = SplitLineViews(text);
+    ASSERT_EQ(StringList(views.begin(), views.end()), SplitLines(text));
+    for (std::string_view v : views) {
+        EXPECT_GE(v.data(), text.data());
+        EXPECT_LE(v.data() + v.size(), text.data() + text.size());
+    }
+}
+
+// Every short text of letters and line breaks splits as a byte-by-byte
+// reading of the rule does (CR LF, LF or CR end a line; a final break adds
+// no empty line).
+TEST(Text, SplitLineViewsFollowsTheRuleOnEveryShortText) {
+    auto by_bytes = [](std::string_view text) {
+        StringList lines;
+        std::string line;
+        bool open = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\r' || c == '\n') {
+                lines.push_back(line);
+                line.clear();
+                open = false;
+                if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            } else {
+                line += c;
+                open = true;
+            }
+        }
+        if (open) lines.push_back(line);
+        return lines;
+    };
+    const char alphabet[] = {'a', '\r', '\n'};
+    for (int length = 0; length <= 7; ++length) {
+        int combinations = 1;
+        for (int k = 0; k < length; ++k) combinations *= 3;
+        for (int code = 0; code < combinations; ++code) {
+            std::string text;
+            for (int k = 0, rest = code; k < length; ++k, rest /= 3) text += alphabet[rest % 3];
+            const std::vector<std::string_view> views = SplitLineViews(text);
+            ASSERT_EQ(StringList(views.begin(), views.end()), by_bytes(text)) << text;
+        }
+    }
 }
 
 TEST(SortedList, IgnoresCaseBlindDuplicatesAndKeepsOrder) {
