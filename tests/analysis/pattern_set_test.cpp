@@ -86,7 +86,7 @@ const std::vector<Case>& Cases() {
         {{"MIXED", "Mixed", "\xC4BC", "[@`{"}, "mixed MIXED \xE4bc \xC4bc [@`{ {`@["},
         // Bytes that are no letters, NUL included, compared as they are.
         {{std::string("A\0B", 3), "\xFF\xFF", "\r\n\r\n"},
-         std::string("a\0b A\0B a\0\0b \xFF\xFF\xFF \r\n\r\n\r\n", 26)},
+         std::string("a\0b A\0B a\0\0b \xFF\xFF\xFF \r\n\r\n\r\n", 23)},
     };
     return cases;
 }
