@@ -61,11 +61,8 @@ void JsonLine::String(std::string_view bytes) {
                     out_ += "\\u00";
                     out_ += kHex[b >> 4];
                     out_ += kHex[b & 0xF];
-                } else if (b < 0x80) {
-                    out_ += c;
                 } else {
-                    out_ += static_cast<char>(0xC0 | (b >> 6));
-                    out_ += static_cast<char>(0x80 | (b & 0x3F));
+                    AppendLatin1Utf8(out_, b);
                 }
         }
     }

@@ -12,6 +12,16 @@
 
 namespace orvel::cli {
 
+// Appends byte `b` as the character of the same number, in UTF-8.
+inline void AppendLatin1Utf8(std::string& out, unsigned char b) {
+    if (b < 0x80) {
+        out += static_cast<char>(b);
+    } else {
+        out += static_cast<char>(0xC0 | (b >> 6));
+        out += static_cast<char>(0x80 | (b & 0x3F));
+    }
+}
+
 class JsonLine {
   public:
     // Starts the object at the end of `out`.

@@ -41,10 +41,6 @@ std::string StartProgram(const LaunchCommand& command) {
     return {};
 }
 
-}  // namespace orvel
-
-namespace orvel {
-
 std::string StartSiblingProgram(const std::string& name) {
     return StartProgram({ExecutableFolder() + name, {}});
 }

@@ -1,14 +1,11 @@
 #include "update/update_check.hpp"
 
 #include "common/integer.hpp"
-#include "platform/paths.hpp"
 #include "update/updater_model.hpp"
 #include "update/version_fetch.hpp"
 #include "update/version_info.hpp"
 
 namespace orvel::update {
-
-std::string UpdaterProgramPath() { return ExecutableFolder() + "OrvelUp"; }
 
 std::string GetCurrentVersion(HttpGetter& http, const UpdateSettings& settings,
                               const std::string& programFolder) {

@@ -19,10 +19,6 @@ inline constexpr char kNewerReleaseQuestion[] =
 // Where a newer release is downloaded from by hand.
 inline constexpr char kVendorSite[] = "https://brennix.example/orvel/";
 
-// The updater beside this program's executable: what "Call Web Updater"
-// starts (never through a shell, without arguments).
-std::string UpdaterProgramPath();
-
 // The server's release number as decimal text, or empty when the lookup
 // failed in any way (no connection, no valid signature). Keeps "temp.ini".
 std::string GetCurrentVersion(HttpGetter& http, const UpdateSettings& settings,

@@ -25,9 +25,9 @@ WebUpdatesPage::WebUpdatesPage(store::SettingsStore* store, std::string programF
       http_(std::make_unique<update::HttpClient>(update::HttpSettings{}, pump)),
       startUpdater_(std::move(startUpdater)) {
     if (!startUpdater_)
-        startUpdater_ = [] {
-            // A missing updater is not worth a message.
-            (void)StartProgram(LaunchCommand{update::UpdaterProgramPath(), {}});
+        startUpdater_ = [this] {
+            const std::string failure = StartSiblingProgram("OrvelUp");
+            if (!failure.empty()) prompt_.Message(failure);
         };
     auto* layout = new QVBoxLayout(this);
     auto* header = MakePlainLabel(
