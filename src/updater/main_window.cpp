@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "qtsupport/plain_text.hpp"
 #include "update/updater_model.hpp"
@@ -124,7 +125,12 @@ void TUpdaterForm::FillRows() {
             lv_, {Text(row.caption), Text(row.localDate), Text(row.serverDate)});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, row.ticked ? Qt::Checked : Qt::Unchecked);
+        item->setToolTip(0, Text(row.caption));
     }
+    // The item names are longer here than the 100 pixels of the first column
+    // hold beside a check box: widen it to the names, never below 100.
+    lv_->resizeColumnToContents(0);
+    lv_->header()->resizeSection(0, std::max(100, lv_->columnWidth(0)));
 }
 
 void TUpdaterForm::RowChanged(QTreeWidgetItem* item, int column) {
