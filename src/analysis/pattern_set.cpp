@@ -75,11 +75,13 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
     // sorted by byte. Walks stay near the root, so this small layout is read
     // from the cache where a full table per node would not be.
     std::vector<std::vector<Edge>> children(1);
-    std::vector<std::pair<int32_t, int32_t>> ends;  // (node, pattern id)
+    std::vector<std::pair<int32_t, int32_t>> ends;         // (node, pattern id)
+    std::vector<std::pair<uint32_t, int32_t>> gram_nodes;  // (group, node at depth gram_)
     for (std::size_t id = 0; id < patterns.size(); ++id) {
         const auto& p = patterns[id];
         if (!mine(p)) continue;
         int32_t node = 0;
+        std::size_t depth = 0;
         for (char c : p) {
             const auto byte = static_cast<uint8_t>(c);
             auto& kids = children[static_cast<std::size_t>(node)];
@@ -93,6 +95,7 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
             } else {
                 node = it->child;
             }
+            if (++depth == gram_) gram_nodes.emplace_back(Gram(p.data(), gram_), node);
         }
         ends.emplace_back(node, static_cast<int32_t>(id));
         AddStart(p);
@@ -112,6 +115,35 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
         root_[e.byte] = e.child;
         // The text is read upper-cased: a-z lead where A-Z do.
         if (e.byte >= 'A' && e.byte <= 'Z') root_[e.byte - 'A' + 'a'] = e.child;
+    }
+
+    if (gram_ == 4 && shortest >= kMinSkipSpan) {
+        skip_span_ = std::min(shortest, kMaxSkipSpan);
+        const auto leap = static_cast<uint8_t>(skip_span_ - 2);
+        shifts_.assign(std::size_t{1} << kShiftBits, leap);
+        std::size_t narrowed = 0;
+        for (const auto& p : patterns) {
+            if (!mine(p)) continue;
+            for (std::size_t end = 2; end < skip_span_; ++end) {
+                uint8_t& shift = shifts_[ShiftSlot(Gram(p.data() + end - 2, 3))];
+                if (shift == leap) ++narrowed;
+                shift = std::min(shift, static_cast<uint8_t>(skip_span_ - 1 - end));
+            }
+        }
+        // A large set narrows so many groups (here more than a sixteenth)
+        // that the leaps are short and the plain pass is faster.
+        if (narrowed * 16 > shifts_.size()) {
+            skip_span_ = 0;
+            shifts_ = {};
+        }
+    }
+    if (gram_) {
+        std::sort(gram_nodes.begin(), gram_nodes.end());
+        gram_nodes.erase(std::unique(gram_nodes.begin(), gram_nodes.end()), gram_nodes.end());
+        std::size_t slots = 16;
+        while (slots < 2 * gram_nodes.size()) slots *= 2;
+        gram_nodes_.assign(slots, {0, -1});
+        for (const auto& [gram, node] : gram_nodes) AddGramNode(gram, node);
     }
 
     std::stable_sort(ends.begin(), ends.end());
@@ -157,30 +189,54 @@ bool PatternSet::StartsAt(unsigned b0, unsigned b1) const {
     return (starts_[bit / 64] >> (bit % 64)) & 1;
 }
 
-// Patterns rarely start at a given byte, so each position is first checked
-// against the start filter (independent reads the processor can overlap),
-// and only candidates walk the trie from there. Every occurrence is found
-// once, from its first byte, so overlapping occurrences all count.
+std::size_t PatternSet::GramNodeSlot(uint32_t gram) const {
+    return ((gram * 2246822519u) >> 7) & (gram_nodes_.size() - 1);
+}
+
+void PatternSet::AddGramNode(uint32_t gram, int32_t node) {
+    const std::size_t mask = gram_nodes_.size() - 1;
+    std::size_t s = GramNodeSlot(gram);
+    while (gram_nodes_[s].node >= 0) s = (s + 1) & mask;
+    gram_nodes_[s] = {gram, node};
+}
+
+int32_t PatternSet::GramNode(uint32_t gram) const {
+    const std::size_t mask = gram_nodes_.size() - 1;
+    for (std::size_t s = GramNodeSlot(gram);; s = (s + 1) & mask) {
+        const GramEntry& e = gram_nodes_[s];
+        if (e.node < 0 || e.gram == gram) return e.node;
+    }
+}
+
 template <typename OnMatch>
-bool PatternSet::WalkFrom(std::string_view text, std::size_t i, OnMatch& on_match) const {
-    auto report = [&](int32_t node) {
+bool PatternSet::WalkOn(std::string_view text, std::size_t j, int32_t node,
+                        OnMatch& on_match) const {
+    for (;;) {
         for (int32_t k = out_begin_[node]; k < out_begin_[node + 1]; ++k)
             if (on_match(static_cast<uint32_t>(out_ids_[k]))) return true;
-        return false;
-    };
-    int32_t node = root_[static_cast<unsigned char>(text[i])];
-    if (node < 0) return false;
-    if (report(node)) return true;
-    for (std::size_t j = i + 1; j < text.size(); ++j) {
-        const uint8_t byte = kUpperAZ[static_cast<unsigned char>(text[j])];
+        if (j == text.size()) return false;
+        const uint8_t byte = kUpperAZ[static_cast<unsigned char>(text[j++])];
         const Edge* e = edges_.data() + edge_begin_[node];
         const Edge* end = edges_.data() + edge_begin_[node + 1];
         while (e != end && e->byte < byte) ++e;
         if (e == end || e->byte != byte) return false;
         node = e->child;
-        if (report(node)) return true;
     }
-    return false;
+}
+
+template <typename OnMatch>
+bool PatternSet::WalkFrom(std::string_view text, std::size_t i, OnMatch& on_match) const {
+    const int32_t node = root_[static_cast<unsigned char>(text[i])];
+    return node >= 0 && WalkOn(text, i + 1, node, on_match);
+}
+
+// No pattern of the set ends above depth gram_, so nothing is missed by
+// starting below it.
+template <typename OnMatch>
+bool PatternSet::WalkFromGram(std::string_view text, std::size_t i, uint32_t gram,
+                              OnMatch& on_match) const {
+    const int32_t node = GramNode(gram);
+    return node >= 0 && WalkOn(text, i + gram_, node, on_match);
 }
 
 // Patterns rarely start at a given byte, so each position is first checked
@@ -207,16 +263,49 @@ bool PatternSet::Walks(std::string_view text, OnMatch&& on_match) const {
             gram = (gram << 8) | kUpperAZ[bytes[i + g - 1]];
             if constexpr (g < 4) gram &= (uint32_t{1} << (8 * g)) - 1;
             const std::size_t slot = GramSlot(gram);
-            if (((grams[slot / 64] >> (slot % 64)) & 1) && walk(i)) return true;
+            if (((grams[slot / 64] >> (slot % 64)) & 1) && WalkFromGram(text, i, gram, on_match))
+                return true;
         }
         return false;
     };
+    if (skip_span_) return SkippingWalks(text, on_match);
     if (gram_ == 4) return gram_walks(std::integral_constant<std::size_t, 4>{});
     if (gram_ == 3) return gram_walks(std::integral_constant<std::size_t, 3>{});
     for (std::size_t i = 0; i < n; ++i) {
         const auto b0 = static_cast<unsigned char>(text[i]);
         const unsigned b1 = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 256;
         if (StartsAt(b0, b1) && walk(i)) return true;
+    }
+    return false;
+}
+
+// A window of skip_span_ bytes is moved along the text by the group of three
+// bytes at its end: a group that ends no pattern's first skip_span_ bytes
+// lets it leap almost its whole length; where a pattern could begin at the
+// window's first byte, the four-byte filter and a walk decide. Occurrences
+// are reported by their first byte, in order, as the plain walks do.
+template <typename OnMatch>
+bool PatternSet::SkippingWalks(std::string_view text, OnMatch& on_match) const {
+    const std::size_t span = skip_span_;
+    const std::size_t n = text.size();
+    if (n < span) return false;  // every pattern is longer than the text
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const uint8_t* const shifts = shifts_.data();
+    const uint64_t* const grams = grams_.data();
+    auto upper = [&](std::size_t k) { return uint32_t{kUpperAZ[bytes[k]]}; };
+    for (std::size_t end = span - 1; end < n;) {
+        const uint32_t block = (upper(end - 2) << 16) | (upper(end - 1) << 8) | upper(end);
+        if (const uint8_t shift = shifts[ShiftSlot(block)]) {
+            end += shift;
+            continue;
+        }
+        const std::size_t i = end + 1 - span;
+        const uint32_t gram =
+            (upper(i) << 24) | (upper(i + 1) << 16) | (upper(i + 2) << 8) | upper(i + 3);
+        const std::size_t slot = GramSlot(gram);
+        if (((grams[slot / 64] >> (slot % 64)) & 1) && WalkFromGram(text, i, gram, on_match))
+            return true;
+        ++end;
     }
     return false;
 }
@@ -247,10 +336,11 @@ bool PatternSet::WalksWithShort(std::string_view text, OnMatch& on_match) const 
     uint32_t three = Gram(text.data(), 2);
     for (std::size_t i = 0; i + 3 <= n; ++i) {
         three = ((three << 8) | kUpperAZ[bytes[i + 2]]) & 0xFFFFFFu;
-        if (may_start(small_grams, three) && small.WalkFrom(text, i, on_match)) return true;
+        if (may_start(small_grams, three) && small.WalkFromGram(text, i, three, on_match))
+            return true;
         if (i + 4 > n) continue;
         const uint32_t four = (three << 8) | kUpperAZ[bytes[i + 3]];
-        if (may_start(grams, four) && WalkFrom(text, i, on_match)) return true;
+        if (may_start(grams, four) && WalkFromGram(text, i, four, on_match)) return true;
     }
     return false;
 }

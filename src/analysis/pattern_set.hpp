@@ -88,10 +88,30 @@ class PatternSet {
     // The walk from position i alone.
     template <typename OnMatch>
     bool WalkFrom(std::string_view text, std::size_t i, OnMatch& on_match) const;
+    // The walk from position i when its first `gram_` bytes (upper-cased)
+    // are `gram`: straight to the node they lead to, then on down the text.
+    template <typename OnMatch>
+    bool WalkFromGram(std::string_view text, std::size_t i, uint32_t gram, OnMatch& on_match) const;
+    // Reports the patterns ending at `node`, reached by the text before j,
+    // and at every node further down the text from there.
+    template <typename OnMatch>
+    bool WalkOn(std::string_view text, std::size_t j, int32_t node, OnMatch& on_match) const;
+    // The node at depth gram_ that the group leads to, or -1.
+    int32_t GramNode(uint32_t gram) const;
+    std::size_t GramNodeSlot(uint32_t gram) const;
+    void AddGramNode(uint32_t gram, int32_t node);
     // Walks of this set (groups of four) and its short set (groups of three)
     // in one pass over the text.
     template <typename OnMatch>
     bool WalksWithShort(std::string_view text, OnMatch& on_match) const;
+    // Walks of a set whose patterns are all skip_span_ bytes or longer,
+    // leaping over the stretches of text where none can start.
+    template <typename OnMatch>
+    bool SkippingWalks(std::string_view text, OnMatch& on_match) const;
+    static constexpr int kShiftBits = 14;
+    static std::size_t ShiftSlot(uint32_t block) {
+        return (block * 2654435761u) >> (32 - kShiftBits);
+    }
     void AddStart(const std::string& pattern);
     // Byte pairs (the second 256 for the end of the text) that can begin a match.
     void SetStart(unsigned b0, unsigned b1);
@@ -104,6 +124,26 @@ class PatternSet {
     uint64_t starts_[(256 * 257 + 63) / 64] = {};
     std::size_t gram_ = 0;         // 3 or 4 when every pattern is that long, else 0
     std::vector<uint64_t> grams_;  // 1 << kGramBits bits when gram_
+    // When gram_: every group of gram_ bytes that begins a pattern, with the
+    // trie node it leads to; open addressing, a power of two long, at most
+    // half full. It settles the candidates that the filter lets through in
+    // one probe, where a walk would search the widest nodes of the trie.
+    struct GramEntry {
+        uint32_t gram;
+        int32_t node;  // -1: free
+    };
+    std::vector<GramEntry> gram_nodes_;
+    // When every pattern is four bytes or longer (and the set is small
+    // enough for the leaps to be long): skip_span_ is the shortest
+    // length (at most kMaxSkipSpan), and shifts_ tells, for a group of three
+    // bytes (by ShiftSlot) ending a window of skip_span_ bytes, how far the
+    // window may move on before a pattern could begin in it: the fewest
+    // bytes that follow the group within the first skip_span_ bytes of any
+    // pattern holding it there. Groups sharing a slot share the smallest.
+    std::size_t skip_span_ = 0;
+    std::vector<uint8_t> shifts_;
+    static constexpr std::size_t kMinSkipSpan = 4;
+    static constexpr std::size_t kMaxSkipSpan = 32;
     struct Edge {
         uint8_t byte;
         int32_t child;

@@ -167,6 +167,7 @@ int RunAnalyze(const std::vector<std::string>& args) {
     const std::size_t body_lines =
         a.lines.value_or(TopLinesForLevel(session.options().settings.surveillance_level));
     AnalysisBridge& analysis = session.analysis();
+    analysis.KeepSettingsForTheRun();
 
     std::ios::sync_with_stdio(false);
     int status = 0;

@@ -13,10 +13,13 @@ AnalysisBridge::AnalysisBridge(const config::Options& options, ListsModel& lists
     : options_(options), lists_(lists), templates_(templates) {}
 
 void AnalysisBridge::Refresh() {
-    settings_ = SettingsFromOptions(options_);
-    if (templates_) {
-        settings_.heavy_template_name = templates_->CurrentName(TemplateKind::Heavy);
-        settings_.heavy_template_lines = templates_->CurrentText(TemplateKind::Heavy);
+    if (!keep_settings_ || !settings_taken_) {
+        settings_ = SettingsFromOptions(options_);
+        if (templates_) {
+            settings_.heavy_template_name = templates_->CurrentName(TemplateKind::Heavy);
+            settings_.heavy_template_lines = templates_->CurrentText(TemplateKind::Heavy);
+        }
+        settings_taken_ = true;
     }
     if (!reference_ || revision_ != lists_.Revision()) {
         reference_ = ReferenceFromLists(lists_);

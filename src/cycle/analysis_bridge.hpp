@@ -31,6 +31,12 @@ class AnalysisBridge : public AnalysisPort {
     int MarkerIndex(const TTavMsg& m) const override;
     void ProtectSender(const std::string& sender) override;
 
+    // For a run in which nobody can change the options (a command-line
+    // analysis): the settings are then read once, at the next message, and
+    // kept, where a check in orvel reads them anew before each message
+    // since the user may change them while it runs.
+    void KeepSettingsForTheRun() { keep_settings_ = true; }
+
   private:
     const config::Options& options_;
     ListsModel& lists_;
@@ -39,6 +45,8 @@ class AnalysisBridge : public AnalysisPort {
     std::optional<ReferenceLists> reference_;
     ForbiddenWordsCache forbidden_cache_;
     std::uint64_t revision_ = 0;
+    bool keep_settings_ = false;
+    bool settings_taken_ = false;
 
     // The settings as they stand now, and the reference lists compiled anew
     // when the lists have changed since.

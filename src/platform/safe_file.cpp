@@ -172,15 +172,22 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, FileError* error
         ok = false, e.code = ENODEV;
     std::string out;
     if (ok) {
-        out.resize(static_cast<std::size_t>(st.st_size));
+        // One byte more than the size announced: a read that stops short
+        // exactly at that size has met the end, which spares asking again
+        // (thousands of messages are read in a row). A file that grows
+        // meanwhile is read on until a read returns nothing.
+        const auto announced = static_cast<std::size_t>(st.st_size);
+        out.resize(announced + 1);
         std::size_t got = 0;
         for (;;) {
-            if (got == out.size()) out.resize(got + 4096);  // the file grew meanwhile
-            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+            if (got == out.size()) out.resize(got + 4096);
+            const std::size_t wanted = out.size() - got;
+            const ssize_t n = ::read(fd, out.data() + got, wanted);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) ok = false, e.code = errno;
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
+            if (static_cast<std::size_t>(n) < wanted && got == announced) break;
         }
         out.resize(got);
     }

@@ -80,10 +80,29 @@ const std::vector<Case>& Cases() {
         {{"ABC", "ABCD"}, "abc"},
         {{"ABC", "BCDE", "CDE"}, "abcde"},
         {{"AAA", "AAAA"}, "aaaaaa"},
+        // Entries of five bytes and more: the text is crossed in leaps, so
+        // matches at both ends, overlapping ones and one in the text's last
+        // bytes must all be seen.
+        {{"HELLO", "LLOWO", "WORLD", "OWORLD!"}, "hellOWORLD! hello hellowor world"},
+        {{"ABCDE", "BCDEF", "CDEFGH"}, "abcdefgh abcdefg abcde"},
+        {{"AAAAA"}, "aaaaaaaa aaaa aaaaa"},
+        // ... wherever the leaps land before it.
+        {{"HELLO"}, "hello"},
+        {{"HELLO"}, "zhello"},
+        {{"HELLO"}, "zzhello"},
+        {{"HELLO"}, "zzzhello"},
+        {{"HELLO"}, "zzzzhello"},
+        {{"HELLO"}, "zzzzzhellozzzzzzzhell"},
         // Entries at both ends of the text, and the whole text.
         {{"ABC", "XYZ", "ABCXYZ", "A", "Z"}, "abcXYZ"},
         // Case: only a-z fold; a lower-case or mixed entry never matches.
-        {{"MIXED", "Mixed", "\xC4BC", "[@`{"}, "mixed MIXED \xE4bc \xC4bc [@`{ {`@["},
+        {{"MIXED", "Mixed",
+          "\xC4"
+          "BC",
+          "[@`{"},
+         "mixed MIXED \xE4"
+         "bc \xC4"
+         "bc [@`{ {`@["},
         // Bytes that are no letters, NUL included, compared as they are.
         {{std::string("A\0B", 3), "\xFF\xFF", "\r\n\r\n"},
          std::string("a\0b A\0B a\0\0b \xFF\xFF\xFF \r\n\r\n\r\n", 23)},
@@ -163,9 +182,10 @@ void CompareOnCorpus(const std::string& corpus, bool large) {
     for (std::size_t f = 0; f < files.size(); f += large ? 197 : 97) {
         const std::string text = test::ReadFile(files[f]);
         if (text.size() < 64) continue;
-        // Short patterns and, separately, patterns of four bytes or more
-        // (the matcher filters candidates differently for those).
-        for (int shortest : {1, 3, 4}) {
+        // Short patterns and, separately, patterns of four, five and nine
+        // bytes or more (the matcher filters candidates differently for
+        // those, and small sets leap over the text by their shortest length).
+        for (int shortest : {1, 3, 4, 5, 9}) {
             if (large && shortest != 3) continue;
             std::vector<std::string> patterns;
             std::uniform_int_distribution<std::size_t> pos(0, text.size() - 11);

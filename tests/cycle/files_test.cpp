@@ -55,6 +55,28 @@ TEST(SafeFile, FullDiskLeavesTheOldFileWholeAndNoTemporary) {
     EXPECT_EQ(FilesIn(dir), 1u);
 }
 
+// Whole files of every size around the read sizes, and a file whose size
+// the system does not know beforehand (those of /proc say 0).
+TEST(SafeFile, ReadWholeFileReadsEveryByteWhateverTheSizeAnnounced) {
+    const std::string dir = FreshFolder("readwhole");
+    for (std::size_t size : {0, 1, 4095, 4096, 4097, 65537}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+        const std::string path = dir + "f" + std::to_string(size);
+        WriteFile(path, bytes);
+        std::string read = "old";
+        ASSERT_TRUE(ReadWholeFile(path, read)) << size;
+        EXPECT_EQ(read, bytes) << size;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat("/proc/self/status", &st), 0);
+    ASSERT_EQ(st.st_size, 0);
+    std::string status;
+    ASSERT_TRUE(ReadWholeFile("/proc/self/status", status));
+    EXPECT_EQ(status.rfind("Name:", 0), 0u);
+    EXPECT_NE(status.find("\nPid:"), std::string::npos);
+}
+
 TEST(SafeFile, NewFilesAreTheUsersAloneAndReplacedOnesKeepTheirMode) {
     const std::string dir = FreshFolder("modes");
     ::umask(022);
