@@ -240,7 +240,11 @@ bool PrepareAccountSlots(SettingsStore& store) {
 bool GetAccoundata(SettingsStore& store, AccountBook& book, Prompt& prompt) {
     // No installer fills the store on this system; the first start does it.
     PrepareAccountSlots(store);
-    const bool complete = ReadAccountsAndProfiles(store, book);
+    bool complete = false;
+    {
+        const SettingsStore::Reading reading(store);
+        complete = ReadAccountsAndProfiles(store, book);
+    }
     book.Changed(AccountsPart::Table);
     book.Changed(AccountsPart::Profiles);
     book.ShowAccount(0, prompt);

@@ -277,6 +277,7 @@ std::string NameList(const std::vector<std::string>& names) {
 }  // namespace
 
 SettingsLoad ReadTopics(SettingsStore& store, Options& options) {
+    const SettingsStore::Reading reading(store);
     SettingsLoad load;
     const auto topics = store.OpenKey(store::Root::CurrentUser, kTopicsKey, false);
     ReadList(store, topics, options.topics, options, load);
@@ -371,6 +372,7 @@ std::string LoadedText(std::string BouncingValues::*m, std::string text) {
 }  // namespace
 
 bool GetBouncingdata(SettingsStore& store, Options& options) {
+    const SettingsStore::Reading reading(store);
     const auto key = store.OpenKey(store::Root::CurrentUser, kBouncingKey, true);
     if (!key) return false;
     BouncingValues& b = options.bouncing;

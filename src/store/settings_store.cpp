@@ -250,6 +250,7 @@ bool SettingsStore::BeginWrite() {
         error_ = "the settings store " + path_ + " is read-only";
         return false;
     }
+    EndReading();
     const std::string sql =
         depth_ == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT w" + std::to_string(depth_);
     if (!Exec(sql.c_str())) return false;
@@ -447,6 +448,21 @@ bool SettingsStore::DeleteKey(Key key) {
 bool SettingsStore::DeleteKey(Root root, std::string_view path) {
     const auto key = OpenKey(root, path, false);
     return key && DeleteKey(*key);
+}
+
+SettingsStore::Reading::Reading(SettingsStore& store) : store_(store) {
+    if (store_.depth_ == 0 && !store_.reading_ && store_.Exec("BEGIN"))
+        began_ = store_.reading_ = true;
+}
+
+SettingsStore::Reading::~Reading() {
+    if (began_) store_.EndReading();
+}
+
+void SettingsStore::EndReading() {
+    if (!reading_) return;
+    reading_ = false;
+    if (!sqlite3_get_autocommit(db_) && !Exec("COMMIT")) Exec("ROLLBACK");
 }
 
 SettingsStore::Batch::Batch(SettingsStore& store) : store_(store), ok_(store.BeginWrite()) {}

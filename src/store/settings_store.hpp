@@ -115,8 +115,24 @@ class SettingsStore {
         bool done_ = false;
     };
 
+    // Groups reads into one read transaction, so that a load of many values
+    // locks and checks the file once instead of once per value. A write
+    // within ends the grouping first and is saved at once, as always.
+    class Reading {
+      public:
+        explicit Reading(SettingsStore& store);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+      private:
+        SettingsStore& store_;
+        bool began_ = false;
+    };
+
   private:
     SettingsStore(sqlite3* db, std::string path);
+    void EndReading();
     class Statement;
     friend class Statement;
 
@@ -132,7 +148,8 @@ class SettingsStore {
     sqlite3* db_;
     std::string path_;
     std::string error_;
-    int depth_ = 0;  // open write transactions (batches and single writes)
+    int depth_ = 0;         // open write transactions (batches and single writes)
+    bool reading_ = false;  // a Reading's transaction is open
     bool read_only_ = false;
 };
 

@@ -194,6 +194,36 @@ TEST_F(StoreTest, BatchWithoutCommitLeavesNothing) {
     EXPECT_EQ(store_->ReadInteger(k, "n"), 3);
 }
 
+// Reads grouped in one transaction see what is stored; a write within is
+// saved at once (another program sees it before the reading ends), and the
+// store takes writes from others once it has ended.
+TEST_F(StoreTest, ReadingGroupsReadsAndNeverHoldsBackAWrite) {
+    const Key k = Make("\\Reading");
+    ASSERT_TRUE(store_->WriteInteger(k, "n", 1));
+    auto other = OpenAt(path_);
+    const Key seen = *other->OpenKey(Root::CurrentUser, "\\Reading", false);
+    {
+        SettingsStore::Reading reading(*store_);
+        EXPECT_EQ(store_->ReadInteger(k, "n"), 1);
+        EXPECT_TRUE(store_->WriteInteger(k, "n", 2));
+        EXPECT_EQ(other->ReadInteger(seen, "n"), 2);
+        EXPECT_EQ(store_->ReadInteger(k, "n"), 2);
+        {
+            SettingsStore::Reading nested(*store_);
+            EXPECT_EQ(store_->ReadInteger(k, "n"), 2);
+        }
+        SettingsStore::Batch batch(*store_);
+        EXPECT_TRUE(store_->WriteInteger(k, "n", 3));
+        EXPECT_TRUE(batch.Commit());
+    }
+    {
+        SettingsStore::Reading reading(*store_);
+        EXPECT_EQ(store_->ReadInteger(k, "n"), 3);
+    }
+    EXPECT_TRUE(other->WriteInteger(seen, "n", 4));
+    EXPECT_EQ(store_->ReadInteger(k, "n"), 4);
+}
+
 TEST(StoreFile, CreatedPrivateWithItsFolder) {
     const std::string folder = FreshFolder("perm") + "deep/orvel/";
     auto s = OpenAt(folder + "store.sqlite");
