@@ -52,7 +52,7 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
     for (const auto& p : patterns) {
         if (!Usable(p)) continue;
         (p.size() >= 4 ? longer : shorter) += 1;
-        if (p.find_first_of("\r\n") != std::string::npos) spans_lines_ = true;
+        if (HoldsLineBreak(p)) spans_lines_ = true;
     }
     const bool split = longer > 0 && shorter > 0;
     if (split) {

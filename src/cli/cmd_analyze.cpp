@@ -87,6 +87,7 @@ std::string ParseArguments(const std::vector<std::string>& args, Arguments& out)
 std::string Describe(const std::string& file, const TTavMsg& m, int16_t analysis_percentage,
                      const std::string& analysis_reason, const VerdictResult& verdict) {
     std::string line;
+    line.reserve(2048);  // most objects fit: the line is not regrown as it is written
     JsonLine j(line);
     j.Text("file", file);
     j.BeginObject("analysis")

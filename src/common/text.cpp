@@ -1,5 +1,6 @@
 #include "common/text.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orvel {
@@ -111,6 +112,12 @@ std::string JoinLines(const StringList& lines) {
 StringList SplitLines(std::string_view text) {
     const std::vector<std::string_view> views = SplitLineViews(text);
     return StringList(views.begin(), views.end());
+}
+
+// A byte at a time: the lines asked about are short, and a search for a set
+// of two characters would call memchr once per byte.
+bool HoldsLineBreak(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; });
 }
 
 std::vector<std::string_view> SplitLineViews(std::string_view text) {

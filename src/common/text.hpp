@@ -43,6 +43,9 @@ StringList SplitLines(std::string_view text);
 // The same lines as views into the text, nothing copied.
 std::vector<std::string_view> SplitLineViews(std::string_view text);
 
+// True when the text holds a CR or an LF.
+bool HoldsLineBreak(std::string_view s);
+
 // Number of overlapping-free occurrences of a char.
 std::size_t CountChar(std::string_view s, char c);
 

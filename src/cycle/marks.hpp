@@ -98,8 +98,8 @@ class Marks {
     ListModel* CurrentView(bool warn);
     // The marks a command sets; a mark without a value stays as it is.
     struct MarkChange {
-        std::optional<bool> deletion;
-        std::optional<bool> bounce;
+        std::optional<bool> deletion = std::nullopt;
+        std::optional<bool> bounce = std::nullopt;
         TemplateKind kind = TemplateKind::Rejection;  // the template a bounce mark takes
     };
     // The bounce mark, with the current template of `kind` when set.

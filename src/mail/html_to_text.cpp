@@ -36,12 +36,24 @@ void AppendUtf8(std::string& out, unsigned cp) {
     }
 }
 
+// The end of the run from `i` of bytes that stay as they are both ways.
+template <typename Stays>
+std::size_t RunEnd(std::string_view s, std::size_t i, Stays stays) {
+    while (i < s.size() && stays(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+}
+
 std::string BytesAsUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        AppendUtf8(out, TravelsPrivately(c) ? kByteBase + c : c);
+    for (std::size_t i = 0; i < bytes.size();) {
+        // Most of a page is plain ASCII, copied a run at a time.
+        const std::size_t end =
+            RunEnd(bytes, i, [](unsigned char c) { return !TravelsPrivately(c); });
+        out.append(bytes, i, end - i);
+        if (end == bytes.size()) break;
+        AppendUtf8(out, kByteBase + static_cast<unsigned char>(bytes[end]));
+        i = end + 1;
     }
     return out;
 }
@@ -85,6 +97,10 @@ std::string Utf8AsBytes(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t end = RunEnd(utf8, i, [](unsigned char c) { return c < 0x80; });
+        out.append(utf8, i, end - i);
+        if (end == utf8.size()) break;
+        i = end;
         const auto c = static_cast<unsigned char>(utf8[i]);
         std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         if (i + len > utf8.size()) len = utf8.size() - i;

@@ -49,9 +49,8 @@ std::string StripFileName(std::string name) {
 // Lines handed over from outside may still hold a bare CR or LF; a multipart
 // body is split at every line break, so those lines are split first.
 void SplitEmbeddedBreaks(StringList& lines) {
-    const bool clean = std::none_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.find_first_of("\r\n") != std::string::npos;
-    });
+    const bool clean = std::none_of(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return HoldsLineBreak(l); });
     if (!clean) lines = orvel::SplitLines(JoinLines(lines));
 }
 

@@ -50,12 +50,12 @@ struct UpdaterPorts {
     UpdateSettings settings;
     // Starts a program of the folder without a shell; empty when it started,
     // else why not.
-    std::function<std::string(const std::string& path)> startProgram;
+    std::function<std::string(const std::string& path)> startProgram = {};
     // A file's modification time in the user's short date format.
-    std::function<std::string(std::time_t)> shortDate;
+    std::function<std::string(std::time_t)> shortDate = {};
     // Why the program folder cannot be written, or empty; null: a file is
     // made there and removed.
-    std::function<std::string(const std::string& folder)> folderProblem;
+    std::function<std::string(const std::string& folder)> folderProblem = {};
 };
 
 class UpdaterModel {
