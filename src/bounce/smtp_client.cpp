@@ -1,7 +1,5 @@
 #include "bounce/smtp_client.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -14,11 +12,6 @@
 namespace orvel {
 
 namespace {
-
-struct SlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 struct Upload {
     const std::string* data = nullptr;
@@ -59,8 +52,6 @@ std::optional<HostPort> SmtpEndpoint(const std::string& server) {
 
 }  // namespace
 
-struct SmtpClient::Handles : CurlHandles {};
-
 SmtpClient::SmtpClient(SmtpSettings settings, EventPump& pump)
     : settings_(std::move(settings)), pump_(pump) {}
 
@@ -78,61 +69,57 @@ SmtpResult SmtpClient::Send(const StringList& recipients, const std::string& mes
     const bool tlsRequired = settings_.login && !local && !settings_.allowPlainLogin;
 
     if (!handles_) {
-        handles_ = std::make_unique<Handles>();
-        if (!handles_->Ok()) {
-            handles_.reset();
-            return {SmtpOutcome::Unreachable, "The SMTP client could not start"};
-        }
+        std::string why;
+        handles_ = OpenCurlHandles(why);
+        if (!handles_) return {SmtpOutcome::Unreachable, "The SMTP client could not start: " + why};
     }
+    const CurlLibrary& curl = handles_->curl;
     CURL* easy = handles_->easy;
     const bool bracket = hp.host.find(':') != std::string::npos;
     const std::string url = std::string(hp.port == 465 ? "smtps://" : "smtp://") +
                             (bracket ? "[" + hp.host + "]" : hp.host) + ":" +
                             std::to_string(hp.port) + "/localhost";
     Upload upload{&message, 0};
-    Slist rcpt;
+    CurlList rcpt(curl);
     for (const auto& r : recipients) {
-        curl_slist* next = curl_slist_append(rcpt.get(), r.c_str());
-        if (!next) return {SmtpOutcome::Unreachable, "Out of memory"};
-        (void)rcpt.release();
-        rcpt.reset(next);
+        if (!rcpt.Append(r.c_str())) return {SmtpOutcome::Unreachable, "Out of memory"};
     }
     char errbuf[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl.easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     // An empty reverse path, as delivery-failure notices have.
-    curl_easy_setopt(easy, CURLOPT_MAIL_FROM, "");
-    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, rcpt.get());
-    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, ReadUpload);
-    curl_easy_setopt(easy, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
-    curl_easy_setopt(easy, CURLOPT_USE_SSL,
+    curl.easy_setopt(easy, CURLOPT_MAIL_FROM, "");
+    curl.easy_setopt(easy, CURLOPT_MAIL_RCPT, rcpt.get());
+    curl.easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    curl.easy_setopt(easy, CURLOPT_READFUNCTION, ReadUpload);
+    curl.easy_setopt(easy, CURLOPT_READDATA, &upload);
+    curl.easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    curl.easy_setopt(easy, CURLOPT_USE_SSL,
                      static_cast<long>(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     const char* caEnv = std::getenv("ORVEL_CA_FILE");
     const std::string caFile = !settings_.caFile.empty() ? settings_.caFile : caEnv ? caEnv : "";
-    if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+    if (!caFile.empty()) curl.easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
     if (settings_.login) {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, settings_.user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, settings_.password.c_str());
-        curl_easy_setopt(easy, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+        curl.easy_setopt(easy, CURLOPT_USERNAME, settings_.user.c_str());
+        curl.easy_setopt(easy, CURLOPT_PASSWORD, settings_.password.c_str());
+        curl.easy_setopt(easy, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
     }
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+    curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
+    curl.easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      std::max(1L, settings_.responseTimeoutMs / 1000));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, settings_.transferTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+    curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, settings_.transferTimeoutMs);
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
 
-    const CurlRun run = RunCurlTransfer(handles_->multi, easy, pump_, abort);
+    const CurlRun run = RunCurlTransfer(*handles_, pump_, abort);
     const CURLcode code = run.code;
     const bool aborted = run.aborted;
     long reply = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply);
-    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, nullptr);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply);
+    curl.easy_setopt(easy, CURLOPT_MAIL_RCPT, nullptr);
+    curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
 
     if (aborted) {
         // A half-sent message cannot be taken back on this connection.
@@ -140,7 +127,7 @@ SmtpResult SmtpClient::Send(const StringList& recipients, const std::string& mes
         return {SmtpOutcome::Aborted, "Cancelled"};
     }
     if (code == CURLE_OK) return {SmtpOutcome::Sent, {}};
-    const std::string detail = errbuf[0] ? errbuf : curl_easy_strerror(code);
+    const std::string detail = errbuf[0] ? errbuf : curl.easy_strerror(code);
     if (code == CURLE_USE_SSL_FAILED && tlsRequired) {
         Close();
         return {SmtpOutcome::NoTls,

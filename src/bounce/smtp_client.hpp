@@ -17,6 +17,8 @@
 
 namespace orvel {
 
+struct CurlHandles;
+
 struct SmtpSettings {
     std::string server;  // "host" or "host:port"; the port is 25 when missing
     bool login = false;  // AUTH LOGIN with user and password
@@ -59,10 +61,9 @@ class SmtpClient {
     void Close();
 
   private:
-    struct Handles;
     SmtpSettings settings_;
     EventPump& pump_;
-    std::unique_ptr<Handles> handles_;
+    std::unique_ptr<CurlHandles> handles_;
 };
 
 }  // namespace orvel

@@ -1,6 +1,5 @@
 #include "config/keyring.hpp"
 
-#include <libsecret/secret.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -10,26 +9,31 @@
 
 #include "common/integer.hpp"
 #include "common/text.hpp"
+#include "config/secret_library.hpp"
 
 namespace orvel::config {
 
 namespace {
 
+// The loaded library. Called only where an object of it exists, which
+// OpenDesktopKeyring makes only after the library was loaded.
+const SecretLibrary& Secret() { return *LoadSecretLibrary(nullptr); }
+
 // Owners for the GLib objects libsecret hands out.
 struct GErrorFree {
-    void operator()(GError* e) const { g_error_free(e); }
+    void operator()(GError* e) const { Secret().error_free(e); }
 };
 struct GObjectUnref {
-    void operator()(gpointer o) const { g_object_unref(o); }
+    void operator()(gpointer o) const { Secret().object_unref(o); }
 };
 struct HashTableUnref {
-    void operator()(GHashTable* t) const { g_hash_table_unref(t); }
+    void operator()(GHashTable* t) const { Secret().hash_table_unref(t); }
 };
 struct ItemListFree {
-    void operator()(GList* l) const { g_list_free_full(l, g_object_unref); }
+    void operator()(GList* l) const { Secret().list_free_full(l, Secret().object_unref); }
 };
 struct SecretValueUnref {
-    void operator()(SecretValue* v) const { secret_value_unref(v); }
+    void operator()(SecretValue* v) const { Secret().value_unref(v); }
 };
 using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using ServicePtr = std::unique_ptr<SecretService, GObjectUnref>;
@@ -53,11 +57,12 @@ const SecretSchema* Schema() {
 }
 
 TablePtr NewTable() {
-    return TablePtr(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+    return TablePtr(Secret().hash_table_new_full(Secret().str_hash, Secret().str_equal,
+                                                 Secret().free, Secret().free));
 }
 
 void Put(GHashTable* t, const char* name, const std::string& value) {
-    g_hash_table_insert(t, g_strdup(name), g_strdup(value.c_str()));
+    Secret().hash_table_insert(t, Secret().strdup(name), Secret().strdup(value.c_str()));
 }
 
 TablePtr SlotAttributes(int slot) {
@@ -75,7 +80,7 @@ TablePtr Attributes(const VaultKey& key) {
 }
 
 std::string Attribute(GHashTable* t, const char* name) {
-    const auto* v = static_cast<const char*>(g_hash_table_lookup(t, name));
+    const auto* v = static_cast<const char*>(Secret().hash_table_lookup(t, name));
     return v ? v : "";
 }
 
@@ -103,18 +108,18 @@ class SecretServiceVault : public PasswordVault {
         // Storing into a locked or missing default collection would ask the
         // user to unlock or create one; refuse instead and let the store keep it.
         GError* raw = nullptr;
-        CollectionPtr collection(secret_collection_for_alias_sync(
+        CollectionPtr collection(Secret().collection_for_alias_sync(
             service_.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw));
         if (!collection) return Fail(raw, "the keyring has no default collection");
-        if (secret_collection_get_locked(collection.get())) {
+        if (Secret().collection_get_locked(collection.get())) {
             error_ = "the keyring is locked";
             return false;
         }
-        ValuePtr value(
-            secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
+        ValuePtr value(Secret().value_new(password.data(), static_cast<gssize>(password.size()),
+                                          "text/plain"));
         const std::string label = "Orvel Guard: POP3 password of " + key.user + " at " +
                                   key.server + " (account #" + std::to_string(key.slot) + ")";
-        const gboolean ok = secret_service_store_sync(
+        const gboolean ok = Secret().service_store_sync(
             service_.get(), Schema(), Attributes(key).get(), SECRET_COLLECTION_DEFAULT,
             label.c_str(), value.get(), nullptr, &raw);
         return ok ? true : Fail(raw, "the keyring did not take the password");
@@ -126,16 +131,16 @@ class SecretServiceVault : public PasswordVault {
         if (!error_.empty()) return false;
         bool ok = true;
         for (GList* l = items.get(); l; l = l->next) {
-            SecretItem* item = SECRET_ITEM(l->data);
+            SecretItem* item = static_cast<SecretItem*>(l->data);
             if (keep) {
-                TablePtr a(secret_item_get_attributes(item));
+                TablePtr a(Secret().item_get_attributes(item));
                 const VaultKey found{key.slot, Attribute(a.get(), "address"),
                                      Attribute(a.get(), "server"), Attribute(a.get(), "user")};
                 if (found == key) continue;
             }
-            if (secret_item_get_locked(item)) continue;  // out of reach; no dialog
+            if (Secret().item_get_locked(item)) continue;  // out of reach; no dialog
             GError* raw = nullptr;
-            if (!secret_item_delete_sync(item, nullptr, &raw))
+            if (!Secret().item_delete_sync(item, nullptr, &raw))
                 ok = Fail(raw, "the keyring did not remove an old entry");
         }
         return ok;
@@ -160,16 +165,16 @@ class SecretServiceVault : public PasswordVault {
         if (!error_.empty()) return false;
         entries_.emplace();
         for (GList* l = items.get(); l; l = l->next) {
-            SecretItem* item = SECRET_ITEM(l->data);
-            TablePtr a(secret_item_get_attributes(item));
+            SecretItem* item = static_cast<SecretItem*>(l->data);
+            TablePtr a(Secret().item_get_attributes(item));
             const int slot = ParseInteger<int>(Attribute(a.get(), "slot")).value_or(0);
             const Id id{slot, Attribute(a.get(), "address"), Attribute(a.get(), "server"),
                         Attribute(a.get(), "user")};
-            ValuePtr value(secret_item_get_secret(item));
+            ValuePtr value(Secret().item_get_secret(item));
             auto& entry = (*entries_)[id];
             if (!value || entry) continue;  // an unlocked copy wins over a locked one
             gsize length = 0;
-            const gchar* bytes = secret_value_get(value.get(), &length);
+            const gchar* bytes = Secret().value_get(value.get(), &length);
             entry = std::string(bytes, length);
         }
         return true;
@@ -179,9 +184,9 @@ class SecretServiceVault : public PasswordVault {
     ItemsPtr Search(GHashTable* attributes, int flags) {
         error_.clear();
         GError* raw = nullptr;
-        ItemsPtr items(secret_service_search_sync(service_.get(), Schema(), attributes,
-                                                  static_cast<SecretSearchFlags>(flags), nullptr,
-                                                  &raw));
+        ItemsPtr items(Secret().service_search_sync(service_.get(), Schema(), attributes,
+                                                    static_cast<SecretSearchFlags>(flags), nullptr,
+                                                    &raw));
         if (raw) {
             Fail(raw, "the keyring could not be searched");
             return nullptr;
@@ -221,10 +226,17 @@ std::unique_ptr<PasswordVault> OpenDesktopKeyring(std::string* why) {
         if (why) *why = "no keyring: this session has no D-Bus session bus";
         return nullptr;
     }
+    // Loaded only now: a start without a session bus never pays for it.
+    std::string missing;
+    const SecretLibrary* secret = LoadSecretLibrary(&missing);
+    if (!secret) {
+        if (why) *why = "no keyring: " + missing;
+        return nullptr;
+    }
     // Opening a session proves that a Secret Service answers, not only that
     // a session bus exists.
     GError* raw = nullptr;
-    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw));
+    ServicePtr service(secret->service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw));
     ErrorPtr error(raw);
     if (!service) {
         if (why)

@@ -7,10 +7,23 @@ namespace {
 constexpr int kPumpTickMs = 50;
 }  // namespace
 
-CurlRun RunCurlTransfer(CURLM* multi, CURL* easy, EventPump& pump,
-                        const std::function<bool()>& abort) {
+std::unique_ptr<CurlHandles> OpenCurlHandles(std::string& why) {
+    const CurlLibrary* curl = LoadCurlLibrary(&why);
+    if (!curl) return nullptr;
+    auto handles = std::make_unique<CurlHandles>(*curl);
+    if (!handles->multi || !handles->easy) {
+        why = "libcurl could not make a transfer handle";
+        return nullptr;
+    }
+    return handles;
+}
+
+CurlRun RunCurlTransfer(CurlHandles& handles, EventPump& pump, const std::function<bool()>& abort) {
+    const CurlLibrary& curl = handles.curl;
+    CURLM* multi = handles.multi;
+    CURL* easy = handles.easy;
     CurlRun run;
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+    if (curl.multi_add_handle(multi, easy) != CURLM_OK) {
         run.code = CURLE_FAILED_INIT;
         return run;
     }
@@ -22,20 +35,20 @@ CurlRun RunCurlTransfer(CURLM* multi, CURL* easy, EventPump& pump,
             break;
         }
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (curl.multi_perform(multi, &running) != CURLM_OK) {
             run.code = CURLE_FAILED_INIT;
             break;
         }
         int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* msg = curl.multi_info_read(multi, &queued)) {
             if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
                 run.code = msg->data.result;
                 done = true;
             }
         }
-        if (!done) curl_multi_poll(multi, nullptr, 0, kPumpTickMs, nullptr);
+        if (!done) curl.multi_poll(multi, nullptr, 0, kPumpTickMs, nullptr);
     }
-    curl_multi_remove_handle(multi, easy);
+    curl.multi_remove_handle(multi, easy);
     return run;
 }
 

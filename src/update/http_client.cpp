@@ -1,7 +1,5 @@
 #include "update/http_client.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -14,22 +12,19 @@ namespace {
 constexpr char kAccept[] = "Accept: text/html, */*, exe";
 constexpr char kUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
 
-struct SlistFree {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
 // What one transfer's callbacks share.
 struct Transfer {
     const HttpEvents* events = nullptr;
+    const CurlLibrary* curl = nullptr;
     CURL* easy = nullptr;
     bool begun = false;
     bool sinkFailed = false;
     std::int64_t received = 0;
 };
 
-long Status(CURL* easy) {
+long Status(const CurlLibrary& curl, CURL* easy) {
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     return status;
 }
 
@@ -37,11 +32,11 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t bytes = size * n;
     // An error page is no file: its bytes never reach the receiver.
-    if (Status(t->easy) != 200) return bytes;
+    if (Status(*t->curl, t->easy) != 200) return bytes;
     if (!t->begun) {
         t->begun = true;
         curl_off_t expected = -1;
-        curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+        t->curl->easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
         if (t->events->begin) t->events->begin(expected);
     }
     if (t->events->body && !t->events->body(std::string_view(data, bytes))) {
@@ -55,49 +50,50 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t n, void* user) {
 
 }  // namespace
 
-struct HttpClient::Handles : CurlHandles {};
-
 HttpClient::HttpClient(HttpSettings settings, EventPump& pump)
     : settings_(std::move(settings)), pump_(pump) {}
 
 HttpClient::~HttpClient() = default;
 
 HttpResult HttpClient::Get(const std::string& url, const HttpEvents& events) {
-    if (!handles_) handles_ = std::make_unique<Handles>();
-    if (!handles_->Ok()) {
-        handles_.reset();
-        return {HttpOutcome::Unreachable, 0, "The HTTP client could not start"};
+    if (!handles_) {
+        std::string why;
+        handles_ = OpenCurlHandles(why);
+        if (!handles_)
+            return {HttpOutcome::Unreachable, 0, "The HTTP client could not start: " + why};
     }
+    const CurlLibrary& curl = handles_->curl;
     CURL* easy = handles_->easy;
-    curl_easy_reset(easy);
-    std::unique_ptr<curl_slist, SlistFree> headers(curl_slist_append(nullptr, kAccept));
-    Transfer transfer{&events, easy};
+    curl.easy_reset(easy);
+    CurlList headers(curl);
+    headers.Append(kAccept);
+    Transfer transfer{&events, &curl, easy};
     char errbuf[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+    curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+    curl.easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     const char* caEnv = std::getenv("ORVEL_CA_FILE");
     const std::string caFile = !settings_.caFile.empty() ? settings_.caFile : caEnv ? caEnv : "";
-    if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, settings_.totalTimeoutMs);
+    if (!caFile.empty()) curl.easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+    curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
+    curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, settings_.totalTimeoutMs);
     // A stall: less than one byte a second for the whole stall time.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, settings_.stallTimeoutMs / 1000));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+    curl.easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, settings_.stallTimeoutMs / 1000));
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
 
-    const CurlRun run = RunCurlTransfer(handles_->multi, easy, pump_, events.abort);
-    const long status = Status(easy);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    const CurlRun run = RunCurlTransfer(*handles_, pump_, events.abort);
+    const long status = Status(curl, easy);
+    curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
     if (run.aborted) {
         // A half-read reply leaves the connection unusable.
         handles_.reset();
@@ -107,7 +103,7 @@ HttpResult HttpClient::Get(const std::string& url, const HttpEvents& events) {
     if (run.code != CURLE_OK) {
         handles_.reset();
         return {HttpOutcome::Unreachable, status,
-                errbuf[0] ? errbuf : curl_easy_strerror(run.code)};
+                errbuf[0] ? errbuf : curl.easy_strerror(run.code)};
     }
     if (status != 200)
         return {HttpOutcome::HttpError, status, "The server answered " + std::to_string(status)};

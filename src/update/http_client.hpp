@@ -15,6 +15,10 @@
 
 #include "platform/event_pump.hpp"
 
+namespace orvel {
+struct CurlHandles;
+}  // namespace orvel
+
 namespace orvel::update {
 
 struct HttpSettings {
@@ -68,10 +72,9 @@ class HttpClient : public HttpGetter {
     HttpResult Get(const std::string& url, const HttpEvents& events) override;
 
   private:
-    struct Handles;
     HttpSettings settings_;
     EventPump& pump_;
-    std::unique_ptr<Handles> handles_;
+    std::unique_ptr<CurlHandles> handles_;
 };
 
 // A GET of a text of at most `maxBytes` into `text`.
