@@ -40,17 +40,20 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns) : PatternSet(pa
 
 PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scanner)
     : pattern_count_(patterns.size()) {
+    std::vector<char> usable(patterns.size());
+    for (std::size_t id = 0; id < patterns.size(); ++id) usable[id] = Usable(patterns[id]);
     if (with_scanner && patterns.size() >= kScannerFrom) {
         std::vector<LiteralScanner::Literal> literals;
         for (std::size_t id = 0; id < patterns.size(); ++id)
-            if (Usable(patterns[id])) literals.push_back({patterns[id], static_cast<uint32_t>(id)});
+            if (usable[id]) literals.push_back({patterns[id], static_cast<uint32_t>(id)});
         scanner_ = LiteralScanner::Compile(literals);
     }
     // A few short patterns must not blunt the filter for all the others:
     // those under four bytes go to a set of their own, under the same ids.
     std::size_t longer = 0, shorter = 0;
-    for (const auto& p : patterns) {
-        if (!Usable(p)) continue;
+    for (std::size_t id = 0; id < patterns.size(); ++id) {
+        if (!usable[id]) continue;
+        const std::string& p = patterns[id];
         (p.size() >= 4 ? longer : shorter) += 1;
         if (HoldsLineBreak(p)) spans_lines_ = true;
     }
@@ -58,60 +61,70 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
     if (split) {
         std::vector<std::string> short_ones(patterns.size());
         for (std::size_t id = 0; id < patterns.size(); ++id)
-            if (Usable(patterns[id]) && patterns[id].size() < 4) short_ones[id] = patterns[id];
+            if (usable[id] && patterns[id].size() < 4) short_ones[id] = patterns[id];
         short_ = std::shared_ptr<const PatternSet>(new PatternSet(short_ones, false));
     }
-    auto mine = [&](const std::string& p) { return Usable(p) && (!split || p.size() >= 4); };
+    auto mine = [&](std::size_t id) { return usable[id] && (!split || patterns[id].size() >= 4); };
     std::size_t shortest = SIZE_MAX;
-    for (const auto& p : patterns)
-        if (mine(p)) shortest = std::min(shortest, p.size());
+    for (std::size_t id = 0; id < patterns.size(); ++id)
+        if (mine(id)) shortest = std::min(shortest, patterns[id].size());
     // Patterns of three bytes or more get the sharper filter of their first
     // three or four bytes.
     gram_ = (shortest == SIZE_MAX || shortest < 3) ? 0 : std::min<std::size_t>(shortest, 4);
     if (gram_) grams_.assign((std::size_t{1} << kGramBits) / 64, 0);
 
-    // The trie, built with a list of children per node, then laid out flat:
-    // the children of node n are edges_[edge_begin_[n] .. edge_begin_[n + 1]),
-    // sorted by byte. Walks stay near the root, so this small layout is read
-    // from the cache where a full table per node would not be.
-    std::vector<std::vector<Edge>> children(1);
-    std::vector<std::pair<int32_t, int32_t>> ends;         // (node, pattern id)
+    // The trie, laid out flat: the children of node n are
+    // edges_[edge_begin_[n] .. edge_begin_[n + 1]), sorted by byte. Walks stay
+    // near the root, so this small layout is read from the cache where a full
+    // table per node would not be. It is built from the patterns in byte
+    // order: each shares the path of the one before as far as their common
+    // beginning and adds nodes below it, so every node's children are made in
+    // rising byte order and no node needs a list of its own.
+    std::vector<uint32_t> order;
+    for (std::size_t id = 0; id < patterns.size(); ++id)
+        if (mine(id)) order.push_back(static_cast<uint32_t>(id));
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const int c = patterns[a].compare(patterns[b]);
+        return c < 0 || (c == 0 && a < b);
+    });
+    struct Link {
+        int32_t parent;
+        Edge edge;
+    };
+    std::vector<Link> links;                        // in the order the nodes are made
+    std::vector<int32_t> path{0};                   // the nodes of the previous pattern, root first
+    std::vector<std::pair<int32_t, int32_t>> ends;  // (node, pattern id)
     std::vector<std::pair<uint32_t, int32_t>> gram_nodes;  // (group, node at depth gram_)
-    for (std::size_t id = 0; id < patterns.size(); ++id) {
-        const auto& p = patterns[id];
-        if (!mine(p)) continue;
-        int32_t node = 0;
-        std::size_t depth = 0;
-        for (char c : p) {
-            const auto byte = static_cast<uint8_t>(c);
-            auto& kids = children[static_cast<std::size_t>(node)];
-            auto it = std::find_if(kids.begin(), kids.end(),
-                                   [&](const Edge& e) { return e.byte == byte; });
-            if (it == kids.end()) {
-                const auto child = static_cast<int32_t>(children.size());
-                kids.push_back({byte, child});
-                children.emplace_back();
-                node = child;
-            } else {
-                node = it->child;
-            }
-            if (++depth == gram_) gram_nodes.emplace_back(Gram(p.data(), gram_), node);
+    const std::string* previous = nullptr;
+    int32_t nodes_made = 1;
+    for (uint32_t id : order) {
+        const std::string& p = patterns[id];
+        std::size_t common = 0;
+        if (previous)
+            while (common < p.size() && common < previous->size() &&
+                   p[common] == (*previous)[common])
+                ++common;
+        path.resize(common + 1);
+        for (std::size_t depth = common; depth < p.size(); ++depth) {
+            links.push_back({path[depth], {static_cast<uint8_t>(p[depth]), nodes_made}});
+            path.push_back(nodes_made++);
         }
-        ends.emplace_back(node, static_cast<int32_t>(id));
+        ends.emplace_back(path[p.size()], static_cast<int32_t>(id));
+        if (gram_) gram_nodes.emplace_back(Gram(p.data(), gram_), path[gram_]);
         AddStart(p);
+        previous = &p;
     }
 
-    const std::size_t nodes = children.size();
+    const auto nodes = static_cast<std::size_t>(nodes_made);
     edge_begin_.assign(nodes + 1, 0);
-    for (std::size_t n = 0; n < nodes; ++n) {
-        auto& kids = children[n];
-        std::sort(kids.begin(), kids.end(),
-                  [](const Edge& a, const Edge& b) { return a.byte < b.byte; });
-        edge_begin_[n + 1] = edge_begin_[n] + static_cast<int32_t>(kids.size());
-        edges_.insert(edges_.end(), kids.begin(), kids.end());
-    }
+    for (const Link& l : links) ++edge_begin_[static_cast<std::size_t>(l.parent) + 1];
+    for (std::size_t n = 0; n < nodes; ++n) edge_begin_[n + 1] += edge_begin_[n];
+    edges_.resize(links.size());
+    std::vector<int32_t> filled(edge_begin_.begin(), edge_begin_.end() - 1);
+    for (const Link& l : links) edges_[static_cast<std::size_t>(filled[l.parent]++)] = l.edge;
     root_.fill(-1);
-    for (const Edge& e : children[0]) {
+    for (int32_t k = edge_begin_[0]; k < edge_begin_[1]; ++k) {
+        const Edge& e = edges_[static_cast<std::size_t>(k)];
         root_[e.byte] = e.child;
         // The text is read upper-cased: a-z lead where A-Z do.
         if (e.byte >= 'A' && e.byte <= 'Z') root_[e.byte - 'A' + 'a'] = e.child;
@@ -122,8 +135,8 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
         const auto leap = static_cast<uint8_t>(skip_span_ - 2);
         shifts_.assign(std::size_t{1} << kShiftBits, leap);
         std::size_t narrowed = 0;
-        for (const auto& p : patterns) {
-            if (!mine(p)) continue;
+        for (uint32_t id : order) {
+            const std::string& p = patterns[id];
             for (std::size_t end = 2; end < skip_span_; ++end) {
                 uint8_t& shift = shifts_[ShiftSlot(Gram(p.data() + end - 2, 3))];
                 if (shift == leap) ++narrowed;
