@@ -107,7 +107,12 @@ std::string DisplayNamePart(std::string_view item) {
     kept.reserve(s.size());
     for (char c : s)
         if (c != '"' && c != '\'') kept += c;
-    return "\"" + Trim(kept) + "\"";
+    // Appended, not "\"" + ...: GCC 12 warns falsely (-Wrestrict) on that
+    // form once optimised.
+    std::string quoted = "\"";
+    quoted += TrimView(kept);
+    quoted += '"';
+    return quoted;
 }
 
 std::string AddressPart(std::string_view item) {
