@@ -107,12 +107,7 @@ std::string DisplayNamePart(std::string_view item) {
     kept.reserve(s.size());
     for (char c : s)
         if (c != '"' && c != '\'') kept += c;
-    // Appended, not "\"" + ...: GCC 12 warns falsely (-Wrestrict) on that
-    // form once optimised.
-    std::string quoted = "\"";
-    quoted += TrimView(kept);
-    quoted += '"';
-    return quoted;
+    return "\"" + Trim(kept) + "\"";
 }
 
 std::string AddressPart(std::string_view item) {
