@@ -267,6 +267,11 @@ service pop3-login {
 }
 service anvil {
   chroot =
+  # No penalty for failed logins: the tests fail some on purpose, and every
+  # later login from loopback, whoever's, would wait seconds for it.
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
 }
 service imap-login {
   chroot =

@@ -20,11 +20,10 @@ git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
 
 stage "sanitizer build (core)"
 # A unity build: the core's many small sources and tests compile in batches,
-# which spares a sixth of the compiler's time on the same headers. (The Qt
-# trees below stay one file at a time: moc output and the tests' own main()
-# cannot share a source.)
+# which spares a sixth of the compiler's time on the same headers; the tests
+# share one precompiled GoogleTest.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_GUI=OFF -DORVEL_BENCH=OFF \
-    -DORVEL_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
+    -DORVEL_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON -DORVEL_PCH=ON -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
 cmake --build build-asan
 stage "core tests under ASan+UBSan"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -32,7 +31,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 stage "fuzz"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORVEL_GUI=OFF -DORVEL_TESTS=OFF -DORVEL_BENCH=OFF -DORVEL_FUZZ=ON >/dev/null
+    -DORVEL_GUI=OFF -DORVEL_TESTS=OFF -DORVEL_BENCH=OFF -DORVEL_FUZZ=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
 # Only the fuzz targets and what they link: the rest is built and tested above and below.
 fuzz_targets=()
 for d in fuzz/*/; do
@@ -44,10 +43,12 @@ scripts/fuzz.sh build-fuzz 20
 # Its own tree, optimised without debug information (a fifth faster to build
 # than the programs' RelWithDebInfo tree in build/, which it leaves alone).
 # The core's tests ran above under the sanitizers; here come the windows'
-# tests and the installed tree, over the optimised programs.
+# tests and the installed tree, over the optimised programs. The core builds
+# in unity batches, and the windows and their tests each share one
+# precompiled set of Qt headers.
 stage "build"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_CORE_TESTS=OFF \
-    -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
+    -DCMAKE_UNITY_BUILD=ON -DORVEL_PCH=ON -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
 cmake --build build-test
 stage "tests"
 ctest --test-dir build-test --output-on-failure -j "$JOBS" -L 'gui|install'

@@ -77,8 +77,10 @@ std::optional<std::string> SignRelease(std::string_view text, std::string_view p
     return signature;
 }
 
+// No type of the unnamed namespace in here: the class is Sha256's, and a
+// unity build (where this file is not the main one) warns of that.
 struct Sha256::Context {
-    MdCtx md{EVP_MD_CTX_new()};
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md{EVP_MD_CTX_new(), &EVP_MD_CTX_free};
 };
 
 Sha256::Sha256() : ctx_(std::make_unique<Context>()) {

@@ -440,8 +440,8 @@ TEST(OrvelCheckRun, AnAccountThatCouldNotBeCheckedExitsOneAndSaysWhy) {
          "", "pw", "fetch failed: "},
     };
     // A good account beside the failing one: its messages are listed all the
-    // same. (Not on Dovecot, which slows every login from an address that
-    // has just failed one, beyond these short time-outs.)
+    // same. (A scripted server: it answers within these short time-outs
+    // however busy the shared Dovecot is.)
     const ScriptedPopServer good({"+OK\r\n"}, WellBehaved);
     for (const auto& c : cases) {
         const auto server = c.server ? c.server() : nullptr;

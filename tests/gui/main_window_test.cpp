@@ -424,6 +424,9 @@ class MainWindowTest : public QObject {
             s.options().bouncing.all_or_selected = config::kAllSimultaneously;
             s.options().settings.minimize_to_system_tray = false;
             s.accounts().accounts = {MakeAccount(1, "ann@example.org", true, pop.postOffice())};
+            // The cancelled check still waits for the rest of the held text
+            // (to stay in step for QUIT) until its time-out: a short one.
+            s.popClient().TimeOut = 2000;
         });
         CheckCycle& cycle = *rig.program->session().cycle();
         bool inside = false;
