@@ -17,10 +17,11 @@ namespace orvel {
 namespace {
 
 // The Forbidden list's matcher: the context's cached one, or one built now.
-const PatternSet& ForbiddenMatcher(const AnalysisContext& ctx, PatternSet& local) {
+// `local` is made only when there is no cache: an empty set is no cheaper
+// to make than its start filter is large.
+const PatternSet& ForbiddenMatcher(const AnalysisContext& ctx, std::optional<PatternSet>& local) {
     if (ctx.forbidden_cache) return ctx.forbidden_cache->For(ctx.lists.forbidden);
-    local = PatternSet(UpperCaseAll(ctx.lists.forbidden));
-    return local;
+    return local.emplace(UpperCaseAll(ctx.lists.forbidden));
 }
 
 // Topic order of the subject and sender test.
@@ -65,7 +66,7 @@ bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& wor
     words.clear();
     bool result = false;
     // The matchers upper-case the texts as they read them.
-    PatternSet local;
+    std::optional<PatternSet> local;
     const PatternSet& forbidden = ForbiddenMatcher(ctx, local);
     std::vector<char> in_headers(forbidden.Size(), 0);
     forbidden.Mark(m.Subject, in_headers);
@@ -129,7 +130,7 @@ BodyHits FindBodyHits(std::span<const std::string_view> text, const AnalysisCont
         hits.dictionary = TallyHits(std::move(ids));
         ids.clear();
     }
-    PatternSet local;
+    std::optional<PatternSet> local;
     ForbiddenMatcher(ctx, local).CollectIds(text, ids);
     hits.forbidden = TallyHits(std::move(ids));
     return hits;
@@ -201,7 +202,7 @@ void ScoreTopics(TTavMsg& m, const AnalysisContext& ctx) {
 
 void CheckForbiddenBody(TTavMsg& m, const AnalysisContext& ctx) {
     // The matcher reads the body upper-cased, as the rule compares it.
-    PatternSet local;
+    std::optional<PatternSet> local;
     const PatternSet& forbidden = ForbiddenMatcher(ctx, local);
     std::vector<char> found(forbidden.Size(), 0);
     forbidden.Mark(LinePieces(BodyLines(m)), found);
