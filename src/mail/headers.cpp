@@ -1,5 +1,7 @@
 #include "mail/headers.hpp"
 
+#include <algorithm>
+
 #include "mail/codecs.hpp"
 
 namespace orvel {
@@ -10,21 +12,55 @@ bool IsContinuation(const std::string& line) {
     return !line.empty() && (line[0] == ' ' || line[0] == '\t');
 }
 
+// The header block: from the first line that is not empty to the next empty one.
+std::pair<std::size_t, std::size_t> HeaderBlock(const StringList& lines) {
+    std::size_t begin = 0;
+    while (begin < lines.size() && lines[begin].empty()) ++begin;
+    std::size_t end = begin;
+    while (end < lines.size() && !lines[end].empty()) ++end;
+    return {begin, end};
+}
+
+// Line i with its continuation lines trimmed and glued on.
+std::string HeaderWithContinuations(const StringList& lines, std::size_t i) {
+    std::string found = lines[i];
+    for (std::size_t k = i + 1; k < lines.size() && IsContinuation(lines[k]); ++k)
+        found += TrimView(lines[k]);
+    return found;
+}
+
+std::size_t Letter(char c) { return static_cast<unsigned char>(LowerAZ(c)); }
+
 }  // namespace
 
 std::optional<std::string> FindHeader(std::string_view name, const StringList& lines) {
-    std::size_t i = 0;
-    while (i < lines.size() && lines[i].empty()) ++i;
+    const auto [begin, end] = HeaderBlock(lines);
     // The first letter turns away nearly every line before the whole name
-    // is compared (the parser looks up some twenty names per message).
-    const char first = name.empty() ? '\0' : LowerAZ(name[0]);
-    for (; i < lines.size() && !lines[i].empty(); ++i) {
-        if (!name.empty() && LowerAZ(lines[i][0]) != first) continue;
-        if (!StartsWithNoCase(lines[i], name)) continue;
-        std::string found = lines[i];
-        for (std::size_t k = i + 1; k < lines.size() && IsContinuation(lines[k]); ++k)
-            found += TrimView(lines[k]);
-        return found;
+    // is compared.
+    for (std::size_t i = begin; i < end; ++i) {
+        if (!name.empty() && Letter(lines[i][0]) != Letter(name[0])) continue;
+        if (StartsWithNoCase(lines[i], name)) return HeaderWithContinuations(lines, i);
+    }
+    return std::nullopt;
+}
+
+HeaderIndex::HeaderIndex(const StringList& lines) : lines_(lines) {
+    const auto [begin, end] = HeaderBlock(lines);
+    for (std::size_t i = begin; i < end; ++i) ++begin_[Letter(lines[i][0]) + 1];
+    for (std::size_t c = 0; c < 256; ++c) begin_[c + 1] += begin_[c];
+    order_.resize(end - begin);
+    std::array<uint32_t, 256> next{};
+    std::copy(begin_.begin(), begin_.end() - 1, next.begin());
+    for (std::size_t i = begin; i < end; ++i)
+        order_[next[Letter(lines[i][0])]++] = static_cast<uint32_t>(i);
+}
+
+std::optional<std::string> HeaderIndex::Find(std::string_view name) const {
+    if (name.empty()) return FindHeader(name, lines_);
+    const std::size_t letter = Letter(name[0]);
+    for (uint32_t k = begin_[letter]; k < begin_[letter + 1]; ++k) {
+        const std::size_t i = order_[k];
+        if (StartsWithNoCase(lines_[i], name)) return HeaderWithContinuations(lines_, i);
     }
     return std::nullopt;
 }

@@ -46,8 +46,10 @@ void TTavMsg::ParseHeaders() {
     // the message has no FROM: header.
     From = Headers.front().size() > 5 ? Headers.front().substr(5, 72) : std::string();
 
-    auto value = [this](std::string_view name) -> std::optional<std::string> {
-        if (auto line = FindHeader(name, Headers)) return HeaderValue(name, *line);
+    // Some twenty names are looked up in the same lines.
+    const HeaderIndex index(Headers);
+    auto value = [&index](std::string_view name) -> std::optional<std::string> {
+        if (auto line = index.Find(name)) return HeaderValue(name, *line);
         return std::nullopt;
     };
     if (auto v = value("FROM:")) From = DecodeEncodedWords(*v);

@@ -36,6 +36,29 @@ TEST(FindHeader, FirstMatchWithContinuationsGluedOn) {
     EXPECT_FALSE(FindHeader("and", lines));
 }
 
+// The index gives what the search gives, name by name, in blocks with
+// leading empty lines, continuations, names in any case, lines that begin
+// with no letter, and headers after the block's end.
+TEST(FindHeader, TheIndexFindsWhatTheSearchFinds) {
+    const std::vector<StringList> blocks = {
+        {"", "Subject: one", "\tand two ", "  three", "To: a@b.c", "subject: later duplicate", "",
+         "Content-Type: text/html"},
+        {"From x@y Mon", "X-Mailer: m", "x-info-1 first", "X-Info-1 second", " folded", "-dash: d",
+         "1num: 2", "\xE9t\xE9: e", "CHARSET=latin1", "cc: a", "CC: b"},
+        {},
+        {"", ""},
+    };
+    const std::vector<std::string_view> names = {
+        "SUBJECT:",  "subject:", "to:",   "CONTENT-TYPE:", "and",   "X-INFO-1",
+        "x-mailer:", "-DASH:",   "1NUM:", "\xE9T",         "\xC9T", "CHARSET=",
+        "CC:",       "From",     "",      " FOLDED",       "Z"};
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const HeaderIndex index(blocks[b]);
+        for (std::string_view name : names)
+            EXPECT_EQ(index.Find(name), FindHeader(name, blocks[b])) << b << " " << name;
+    }
+}
+
 TEST(HeaderValue, Table) {
     const struct {
         const char* name;
