@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,9 +20,10 @@ namespace {
 // The Forbidden list's matcher: the context's cached one, or one built now.
 // `local` is made only when there is no cache: an empty set is no cheaper
 // to make than its start filter is large.
-const PatternSet& ForbiddenMatcher(const AnalysisContext& ctx, std::optional<PatternSet>& local) {
+const PatternSet& ForbiddenMatcher(const AnalysisContext& ctx, std::unique_ptr<PatternSet>& local) {
     if (ctx.forbidden_cache) return ctx.forbidden_cache->For(ctx.lists.forbidden);
-    return local.emplace(UpperCaseAll(ctx.lists.forbidden));
+    local = std::make_unique<PatternSet>(UpperCaseAll(ctx.lists.forbidden));
+    return *local;
 }
 
 // Topic order of the subject and sender test.
@@ -66,7 +68,7 @@ bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& wor
     words.clear();
     bool result = false;
     // The matchers upper-case the texts as they read them.
-    std::optional<PatternSet> local;
+    std::unique_ptr<PatternSet> local;
     const PatternSet& forbidden = ForbiddenMatcher(ctx, local);
     std::vector<char> in_headers(forbidden.Size(), 0);
     forbidden.Mark(m.Subject, in_headers);
@@ -130,7 +132,7 @@ BodyHits FindBodyHits(std::span<const std::string_view> text, const AnalysisCont
         hits.dictionary = TallyHits(std::move(ids));
         ids.clear();
     }
-    std::optional<PatternSet> local;
+    std::unique_ptr<PatternSet> local;
     ForbiddenMatcher(ctx, local).CollectIds(text, ids);
     hits.forbidden = TallyHits(std::move(ids));
     return hits;
@@ -202,7 +204,7 @@ void ScoreTopics(TTavMsg& m, const AnalysisContext& ctx) {
 
 void CheckForbiddenBody(TTavMsg& m, const AnalysisContext& ctx) {
     // The matcher reads the body upper-cased, as the rule compares it.
-    std::optional<PatternSet> local;
+    std::unique_ptr<PatternSet> local;
     const PatternSet& forbidden = ForbiddenMatcher(ctx, local);
     std::vector<char> found(forbidden.Size(), 0);
     forbidden.Mark(LinePieces(BodyLines(m)), found);
