@@ -424,7 +424,9 @@ TEST(ReferencedSpammers, TheRawLinesPassNeverHidesAKnownOrigin) {
         raw.push_back("X-Originating-IP: [ in the body does not count");
         const ReferenceLists::RawWords words = env.reference.FindRawWords(raw, c.headers);
         EXPECT_EQ(words.origin_marker_possible, c.possible) << c.headers.size();
-        if (HasKnownOrigin(m)) EXPECT_TRUE(words.origin_marker_possible);
+        if (HasKnownOrigin(m)) {
+            EXPECT_TRUE(words.origin_marker_possible);
+        }
     }
 }
 
