@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fresh machine to tested build: installs what is missing, builds the core
-# with AddressSanitizer and UndefinedBehaviorSanitizer and runs the core tests
+# with clang's AddressSanitizer and UndefinedBehaviorSanitizer, runs the core tests
 # there, gives each fuzz target a short bounded run, then builds everything
 # optimised and runs the windows' tests and the install test there (CTest's
 # summary closes the output).
@@ -21,8 +21,11 @@ git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
 stage "sanitizer build (core)"
 # A unity build: the core's many small sources and tests compile in batches,
 # which spares a sixth of the compiler's time on the same headers; the tests
-# share one precompiled GoogleTest.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_GUI=OFF -DORVEL_BENCH=OFF \
+# share one precompiled GoogleTest. clang builds this tree in little more
+# than half GCC's time; the optimised tree below is built by GCC, as users
+# build the programs.
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DORVEL_GUI=OFF -DORVEL_BENCH=OFF \
     -DORVEL_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON -DORVEL_PCH=ON -DORVEL_CORPUS_DIR="$CORPUS" >/dev/null
 cmake --build build-asan
 stage "core tests under ASan+UBSan"
