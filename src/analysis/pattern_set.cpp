@@ -325,19 +325,20 @@ bool PatternSet::SkippingWalks(std::string_view text, OnMatch& on_match) const {
 
 template <typename OnMatch>
 bool PatternSet::TrieWalks(std::string_view text, OnMatch&& on_match) const {
-    if (short_ && gram_ == 4 && !short_->short_ && !short_->out_ids_.empty())
+    if (short_ && gram_ == 4 && short_->gram_ == 3 && !short_->short_ && !short_->out_ids_.empty())
         return WalksWithShort(text, on_match);
     return Walks(text, on_match) || (short_ && short_->TrieWalks(text, on_match));
 }
 
-// The set and its short patterns in one pass: the text is read once for
-// both filters, where two passes would each pay for reading it. Occurrences
-// are reported in another order than the two passes would, which none of
-// the callers depends on.
+// The set and its three-byte patterns in one pass: the group of three bytes
+// from each position is read once for both filters, where two passes would
+// each pay for reading the text. Occurrences are reported in another order
+// than the two passes would, which none of the callers depends on.
 template <typename OnMatch>
 bool PatternSet::WalksWithShort(std::string_view text, OnMatch& on_match) const {
     const PatternSet& small = *short_;
     const std::size_t n = text.size();
+    if (n < 3) return false;
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const uint64_t* const grams = grams_.data();
     const uint64_t* const small_grams = small.grams_.data();
@@ -345,22 +346,6 @@ bool PatternSet::WalksWithShort(std::string_view text, OnMatch& on_match) const 
         const std::size_t slot = GramSlot(gram);
         return (filter[slot / 64] >> (slot % 64)) & 1;
     };
-    if (small.gram_ == 0) {
-        // Short patterns of one or two bytes among them: theirs is the filter
-        // of the byte pair at each position, up to the text's last byte.
-        uint32_t four = n >= 3 ? Gram(text.data(), 3) : 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const unsigned next = i + 1 < n ? bytes[i + 1] : 256;
-            if (small.StartsAt(bytes[i], next) && small.WalkFrom(text, i, on_match)) return true;
-            if (i + 4 > n) continue;
-            four = (four << 8) | kUpperAZ[bytes[i + 3]];
-            if (may_start(grams, four) && WalkFromGram(text, i, four, on_match)) return true;
-        }
-        return false;
-    }
-    // Short patterns of three bytes: the group of three bytes from each
-    // position serves both filters.
-    if (n < 3) return false;
     uint32_t three = Gram(text.data(), 2);
     for (std::size_t i = 0; i + 3 <= n; ++i) {
         three = ((three << 8) | kUpperAZ[bytes[i + 2]]) & 0xFFFFFFu;
