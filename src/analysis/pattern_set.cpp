@@ -1,6 +1,7 @@
 #include "analysis/pattern_set.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -36,9 +37,14 @@ uint32_t Gram(const char* p, std::size_t length) {
 
 }  // namespace
 
-PatternSet::PatternSet(const std::vector<std::string>& patterns) : PatternSet(patterns, true) {}
+PatternSet::PatternSet(const std::vector<std::string>& patterns)
+    : PatternSet(patterns, Matching::Fastest) {}
 
-PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scanner)
+PatternSet::PatternSet(const std::vector<std::string>& patterns, Matching matching)
+    : PatternSet(patterns, matching == Matching::Fastest, matching == Matching::Fastest) {}
+
+PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scanner,
+                       bool with_filter)
     : pattern_count_(patterns.size()) {
     std::vector<char> usable(patterns.size());
     for (std::size_t id = 0; id < patterns.size(); ++id) usable[id] = Usable(patterns[id]);
@@ -49,28 +55,43 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
         scanner_ = LiteralScanner::Compile(literals);
     }
     // A few short patterns must not blunt the filter for all the others:
-    // those under four bytes go to a set of their own, under the same ids.
+    // those under four bytes (under three for the vector filter, which
+    // looks at three) go to a set of their own, under the same ids.
+    const auto usable_count = static_cast<std::size_t>(std::count(usable.begin(), usable.end(), 1));
+    const bool few =
+        with_filter && usable_count <= PrefixFilter::kMaxPatterns && PrefixFilter::Available();
+    const std::size_t long_from = few ? 3 : 4;
     std::size_t longer = 0, shorter = 0;
     for (std::size_t id = 0; id < patterns.size(); ++id) {
         if (!usable[id]) continue;
         const std::string& p = patterns[id];
-        (p.size() >= 4 ? longer : shorter) += 1;
+        (p.size() >= long_from ? longer : shorter) += 1;
         if (HoldsLineBreak(p)) spans_lines_ = true;
     }
     const bool split = longer > 0 && shorter > 0;
     if (split) {
         std::vector<std::string> short_ones(patterns.size());
         for (std::size_t id = 0; id < patterns.size(); ++id)
-            if (usable[id] && patterns[id].size() < 4) short_ones[id] = patterns[id];
-        short_ = std::shared_ptr<const PatternSet>(new PatternSet(short_ones, false));
+            if (usable[id] && patterns[id].size() < long_from) short_ones[id] = patterns[id];
+        short_ = std::shared_ptr<const PatternSet>(new PatternSet(short_ones, false, with_filter));
     }
-    auto mine = [&](std::size_t id) { return usable[id] && (!split || patterns[id].size() >= 4); };
+    auto mine = [&](std::size_t id) {
+        return usable[id] && (!split || patterns[id].size() >= long_from);
+    };
     std::size_t shortest = SIZE_MAX;
+    std::vector<const std::string*> mine_patterns;
     for (std::size_t id = 0; id < patterns.size(); ++id)
-        if (mine(id)) shortest = std::min(shortest, patterns[id].size());
+        if (mine(id)) {
+            shortest = std::min(shortest, patterns[id].size());
+            mine_patterns.push_back(&patterns[id]);
+        }
+    if (few) filter_ = PrefixFilter::Make(mine_patterns);
     // Patterns of three bytes or more get the sharper filter of their first
-    // three or four bytes.
-    gram_ = (shortest == SIZE_MAX || shortest < 3) ? 0 : std::min<std::size_t>(shortest, 4);
+    // three or four bytes (three behind the vector filter, whose candidates
+    // it sifts before a walk).
+    gram_ = (shortest == SIZE_MAX || shortest < 3) ? 0
+            : filter_                              ? 3
+                                                   : std::min<std::size_t>(shortest, 4);
     if (gram_) grams_.assign((std::size_t{1} << kGramBits) / 64, 0);
 
     // The trie, laid out flat: the children of node n are
@@ -156,6 +177,7 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
         std::size_t slots = 16;
         while (slots < 2 * gram_nodes.size()) slots *= 2;
         gram_nodes_.assign(slots, {0, -1});
+        gram_node_shift_ = 32 - std::countr_zero(slots);
         for (const auto& [gram, node] : gram_nodes) AddGramNode(gram, node);
     }
 
@@ -202,8 +224,11 @@ bool PatternSet::StartsAt(unsigned b0, unsigned b1) const {
     return (starts_[bit / 64] >> (bit % 64)) & 1;
 }
 
+// The product's top bits, which every byte of the group stirs (its low bits
+// would hold only the group's last bytes, and groups alike in those would
+// crowd together).
 std::size_t PatternSet::GramNodeSlot(uint32_t gram) const {
-    return ((gram * 2246822519u) >> 7) & (gram_nodes_.size() - 1);
+    return (gram * 2246822519u) >> gram_node_shift_;
 }
 
 void PatternSet::AddGramNode(uint32_t gram, int32_t node) {
@@ -259,8 +284,18 @@ bool PatternSet::WalkFromGram(std::string_view text, std::size_t i, uint32_t gra
 template <typename OnMatch>
 bool PatternSet::Walks(std::string_view text, OnMatch&& on_match) const {
     if (out_ids_.empty()) return false;
-    const std::size_t n = text.size();
     auto walk = [&](std::size_t i) { return WalkFrom(text, i, on_match); };
+    if (filter_ && gram_ == 3) {
+        return filter_->Candidates(text, [&](std::size_t i) {
+            if (i + 3 > text.size()) return false;
+            const uint32_t gram = Gram(text.data() + i, 3);
+            const std::size_t slot = GramSlot(gram);
+            return ((grams_[slot / 64] >> (slot % 64)) & 1) &&
+                   WalkFromGram(text, i, gram, on_match);
+        });
+    }
+    if (filter_) return filter_->Candidates(text, walk);
+    const std::size_t n = text.size();
     // The group length is made a constant of each loop: the rolling group
     // then needs no mask for four bytes, and upper-casing is one table read.
     auto gram_walks = [&](auto length) {
@@ -325,7 +360,8 @@ bool PatternSet::SkippingWalks(std::string_view text, OnMatch& on_match) const {
 
 template <typename OnMatch>
 bool PatternSet::TrieWalks(std::string_view text, OnMatch&& on_match) const {
-    if (short_ && gram_ == 4 && short_->gram_ == 3 && !short_->short_ && !short_->out_ids_.empty())
+    if (short_ && gram_ == 4 && short_->gram_ == 3 && !short_->short_ && !short_->filter_ &&
+        !short_->out_ids_.empty())
         return WalksWithShort(text, on_match);
     return Walks(text, on_match) || (short_ && short_->TrieWalks(text, on_match));
 }
@@ -387,6 +423,20 @@ bool PatternSet::ScanLines(std::span<const std::string> lines, OnMatch&& on_matc
         const auto outcome = scanner_->Scan(pieces, on_match);
         if (outcome != LiteralScanner::Outcome::Failed)
             return outcome == LiteralScanner::Outcome::Stopped;
+    }
+    if (filter_ && !spans_lines_) {
+        // The vector filter reads whole blocks: lines laid together with a
+        // break between them, which no pattern crosses, fill its blocks
+        // where short lines one by one would each leave most of one unread.
+        std::size_t size = 0;
+        for (const auto& line : lines) size += line.size() + 1;
+        std::string joined;
+        joined.reserve(size);
+        for (const auto& line : lines) {
+            joined += line;
+            joined += '\n';
+        }
+        return TrieWalks(joined, on_match);
     }
     for (const auto& line : lines)
         if (TrieWalks(line, on_match)) return true;

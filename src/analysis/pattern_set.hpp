@@ -6,7 +6,9 @@
 // reads it once — a filter of the byte pairs (or four-byte groups) that can
 // begin a pattern, then a walk down a trie of all patterns from each
 // candidate position — and reports exactly the occurrences those searches
-// would find, each from its first byte.
+// would find, each from its first byte. A set of a few patterns whose first
+// bytes are alike enough finds its candidates with a vector filter instead
+// (see PrefixFilter), sixteen positions at a time.
 //
 // The text is upper-cased (A-Z only) while it is read. Patterns are matched
 // byte for byte as given, so a pattern holding a lower-case letter a-z can
@@ -21,12 +23,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/literal_scanner.hpp"
+#include "analysis/prefix_filter.hpp"
 
 namespace orvel {
 
@@ -34,6 +38,11 @@ class PatternSet {
   public:
     PatternSet() = default;
     explicit PatternSet(const std::vector<std::string>& patterns);
+    // Fastest lets a set find its candidates with the vector filter or the
+    // scanner wherever they serve it; Plain keeps to the trie's own filters.
+    // Both find exactly the same occurrences.
+    enum class Matching { Fastest, Plain };
+    PatternSet(const std::vector<std::string>& patterns, Matching matching);
 
     // Sets from this many patterns on get the scanner: its database takes
     // milliseconds to build where the trie takes microseconds, and its scan
@@ -41,6 +50,8 @@ class PatternSet {
     static constexpr std::size_t kScannerFrom = 500;
     // True when the scanner does the matching (Hyperscan present, large set).
     bool Vectorised() const { return scanner_ != nullptr; }
+    // True when the vector filter finds this set's candidates.
+    bool Filtered() const { return filter_.has_value(); }
 
     std::size_t Size() const { return pattern_count_; }
 
@@ -70,7 +81,7 @@ class PatternSet {
     bool SpansLines() const { return spans_lines_; }
 
   private:
-    PatternSet(const std::vector<std::string>& patterns, bool with_scanner);
+    PatternSet(const std::vector<std::string>& patterns, bool with_scanner, bool with_filter);
     // Every occurrence in the text laid together from the pieces, by the
     // scanner or else the trie; true when `on_match` asked to stop.
     template <typename OnMatch>
@@ -133,6 +144,7 @@ class PatternSet {
         int32_t node;  // -1: free
     };
     std::vector<GramEntry> gram_nodes_;
+    int gram_node_shift_ = 32;  // 32 - log2 of its length
     // When every pattern is four bytes or longer (and the set is small
     // enough for the leaps to be long): skip_span_ is the shortest
     // length (at most kMaxSkipSpan), and shifts_ tells, for a group of three
@@ -156,6 +168,9 @@ class PatternSet {
     // The patterns under four bytes when there are longer ones too (same ids).
     std::shared_ptr<const PatternSet> short_;
     std::shared_ptr<const LiteralScanner> scanner_;  // null without Hyperscan
+    // Sets of a few patterns find their candidates with the vector filter
+    // (when the processor has it) instead of the filters above.
+    std::optional<PrefixFilter> filter_;
 };
 
 // A pattern that occurs, and how often.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <random>
@@ -28,8 +29,9 @@ uint32_t NaiveCount(std::string_view text, const std::string& pattern) {
     return n;
 }
 
-void ExpectSameAsNaive(const std::vector<std::string>& patterns, std::string_view text) {
-    PatternSet set(patterns);
+void ExpectSameAsNaive(const std::vector<std::string>& patterns, std::string_view text,
+                       PatternSet::Matching matching) {
+    PatternSet set(patterns, matching);
     std::vector<uint32_t> counts(patterns.size(), 0);
     set.Count(text, counts);
     std::vector<char> found(patterns.size(), 0);
@@ -54,6 +56,14 @@ void ExpectSameAsNaive(const std::vector<std::string>& patterns, std::string_vie
     }
     ASSERT_EQ(hit, hits.end());
     ASSERT_EQ(set.AnyIn(text), any);
+}
+
+// Whatever filter a set finds its candidates with, and the trie's own.
+void ExpectSameAsNaive(const std::vector<std::string>& patterns, std::string_view text) {
+    for (auto matching : {PatternSet::Matching::Fastest, PatternSet::Matching::Plain}) {
+        SCOPED_TRACE(matching == PatternSet::Matching::Fastest ? "fastest" : "plain");
+        ExpectSameAsNaive(patterns, text, matching);
+    }
 }
 
 struct Case {
@@ -198,6 +208,93 @@ void CompareOnCorpus(const std::string& corpus, bool large) {
             ExpectSameAsNaive(patterns, text);
         }
     }
+}
+
+// Patterns that all begin with one of two pairs of letters, cut from the
+// corpus messages: few and alike enough for the vector filter, and found
+// (and not found) all over the texts, in both cases of the letters.
+TEST(PatternSet, FilteredSetsMatchNaiveSearchOnCorpusMessages) {
+    const std::string corpus = test::CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::mt19937 rng(1939);
+    std::size_t compared = 0;
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::filesystem::path(corpus) / "spam")) {
+        if (compared++ % 37 != 0) continue;
+        const std::string text = test::ReadFile(e.path().string());
+        const std::string upper = UpperCase(text);
+        std::vector<std::string> patterns = {"THE", "INFO", "THX", "IN!"};
+        std::uniform_int_distribution<std::size_t> len(3, 12);
+        for (std::size_t at = upper.find("TH"); at != std::string::npos && patterns.size() < 120;
+             at = upper.find(at % 2 ? "IN" : "TH", at + 1 + rng() % 200))
+            patterns.push_back(upper.substr(at, len(rng)));
+        SCOPED_TRACE(e.path().string());
+        if (PrefixFilter::Available()) {
+            ASSERT_TRUE(PatternSet(patterns).Filtered());
+        }
+        ExpectSameAsNaive(patterns, text);
+    }
+}
+
+// Every position where a pattern begins, its letters in either case, is a
+// candidate, at every place within the filter's blocks and in texts of every
+// length around them; candidates come in rising order, never past the text,
+// and the first answer of true ends the search.
+TEST(PrefixFilter, LetsThroughEveryBeginning) {
+    if (!PrefixFilter::Available()) GTEST_SKIP() << "the processor has no SSSE3";
+    const std::vector<std::string> patterns = {"FREE", "FR!", "\xE9T\xC9", std::string("A\0B", 3),
+                                               "OPT"};
+    std::vector<const std::string*> pointers;
+    for (const auto& p : patterns) pointers.push_back(&p);
+    const auto filter = PrefixFilter::Make(pointers);
+    ASSERT_TRUE(filter);
+    constexpr std::size_t kLongest = 3 * PrefixFilter::kBlock + 5;
+    for (std::size_t n = 0; n <= kLongest; ++n) {
+        for (const auto& p : patterns) {
+            for (std::size_t at = 0; at + p.size() <= n; at += 1 + at / 16) {
+                std::string text(n, 'z');
+                for (std::size_t k = 0; k < p.size(); ++k)
+                    text[at + k] = (k % 2 && p[k] >= 'A' && p[k] <= 'Z') ? p[k] - 'A' + 'a' : p[k];
+                std::vector<std::size_t> seen;
+                EXPECT_FALSE(filter->Candidates(text, [&](std::size_t i) {
+                    seen.push_back(i);
+                    return false;
+                }));
+                SCOPED_TRACE("length " + std::to_string(n) + " at " + std::to_string(at));
+                ASSERT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+                ASSERT_TRUE(std::adjacent_find(seen.begin(), seen.end()) == seen.end());
+                ASSERT_TRUE(seen.empty() || seen.back() < n);
+                ASSERT_TRUE(std::count(seen.begin(), seen.end(), at) == 1);
+                std::size_t calls = 0;
+                EXPECT_TRUE(filter->Candidates(text, [&](std::size_t) { return ++calls > 0; }));
+                EXPECT_EQ(calls, 1u);
+            }
+        }
+    }
+}
+
+// A hundred and fifty words of letters all over the alphabet would let a
+// good share of every text through: the filter refuses them, and a set of
+// too many patterns.
+TEST(PrefixFilter, RefusesSetsItWouldFilterBadly) {
+    std::mt19937 rng(150);
+    std::uniform_int_distribution<int> letter('A', 'Z');
+    std::vector<std::string> varied;
+    for (int i = 0; i < 150; ++i) {
+        std::string word;
+        for (int k = 0; k < 4; ++k) word += static_cast<char>(letter(rng));
+        varied.push_back(word);
+    }
+    std::vector<const std::string*> pointers;
+    for (const auto& p : varied) pointers.push_back(&p);
+    EXPECT_FALSE(PrefixFilter::Make(pointers));
+    EXPECT_FALSE(PatternSet(varied).Filtered());
+    std::vector<std::string> many(PrefixFilter::kMaxPatterns + 1, "FREE");
+    pointers.clear();
+    for (const auto& p : many) pointers.push_back(&p);
+    EXPECT_FALSE(PrefixFilter::Make(pointers));
+    EXPECT_TRUE(PrefixFilter::Make(std::span(pointers).first(PrefixFilter::kMaxPatterns)) ||
+                !PrefixFilter::Available());
 }
 
 // One set scanned from several threads at once gives each the same counts
