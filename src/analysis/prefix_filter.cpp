@@ -12,7 +12,7 @@ namespace orvel {
 
 namespace {
 
-constexpr std::size_t kBuckets = 8;
+constexpr std::size_t kBuckets = 8;  // the bits of a table byte
 
 #ifdef ORVEL_PREFIX_FILTER
 
@@ -20,8 +20,8 @@ bool ProcessorShuffles() { return __builtin_cpu_supports("ssse3"); }
 
 // The candidates among 64 positions, for patterns' first `Length` bytes.
 template <std::size_t Length>
-__attribute__((target("ssse3"))) uint64_t ShuffleMask(
-    const std::array<std::array<uint8_t, 16>, 6>& tables, const unsigned char* p) {
+__attribute__((target("ssse3"))) uint64_t ShuffleMask(const PrefixFilter::Tables& tables,
+                                                      const unsigned char* p) {
     const __m128i halves = _mm_set1_epi8(0x0F);
     __m128i low[Length], high[Length];
     for (std::size_t k = 0; k < Length; ++k) {
@@ -60,32 +60,43 @@ bool PrefixFilter::Available() {
 
 std::optional<PrefixFilter> PrefixFilter::Make(std::span<const std::string* const> patterns) {
     if (patterns.empty() || patterns.size() > kMaxPatterns || !Available()) return {};
-    PrefixFilter filter;
     std::size_t shortest = kMaxPrefix;
     for (const std::string* p : patterns) shortest = std::min(shortest, p->size());
     if (shortest == 0) return {};
-    filter.prefix_ = shortest;
-
-    // Neighbours in byte order share their first bytes, so a bucket of them
-    // keeps its tables narrow.
     std::vector<std::string_view> prefixes;
     for (const std::string* p : patterns) prefixes.emplace_back(p->data(), shortest);
     std::sort(prefixes.begin(), prefixes.end());
     prefixes.erase(std::unique(prefixes.begin(), prefixes.end()), prefixes.end());
+    // A second bank of buckets doubles the filter's work and halves what
+    // each bucket holds: worth it only where one bank would let too much by.
+    for (std::size_t banks = 1; banks <= kMaxBanks; ++banks) {
+        PrefixFilter filter;
+        filter.prefix_ = shortest;
+        filter.banks_ = banks;
+        filter.Fill(prefixes);
+        if (filter.PrintableShare() <= kMostPrintableShare) return filter;
+    }
+    return {};
+}
+
+// Neighbours in byte order share their first bytes, so buckets of them keep
+// their tables narrow.
+void PrefixFilter::Fill(std::span<const std::string_view> prefixes) {
+    const std::size_t buckets = banks_ * kBuckets;
     for (std::size_t i = 0; i < prefixes.size(); ++i) {
-        const auto bucket = static_cast<uint8_t>(1u << (i * kBuckets / prefixes.size()));
-        for (std::size_t k = 0; k < shortest; ++k) {
+        const std::size_t bucket = i * buckets / prefixes.size();
+        Tables& tables = banks_tables_[bucket / kBuckets];
+        const auto bit = static_cast<uint8_t>(1u << (bucket % kBuckets));
+        for (std::size_t k = 0; k < prefix_; ++k) {
             const auto c = static_cast<unsigned char>(prefixes[i][k]);
             auto accept = [&](unsigned char b) {
-                filter.tables_[2 * k][b & 0x0F] |= bucket;
-                filter.tables_[2 * k + 1][b >> 4] |= bucket;
+                tables[2 * k][b & 0x0F] |= bit;
+                tables[2 * k + 1][b >> 4] |= bit;
             };
             accept(c);
             if (c >= 'A' && c <= 'Z') accept(static_cast<unsigned char>(c - 'A' + 'a'));
         }
     }
-    if (filter.PrintableShare() > kMostPrintableShare) return {};
-    return filter;
 }
 
 // The share of positions in a text of printable ASCII, every byte as likely,
@@ -94,29 +105,40 @@ std::optional<PrefixFilter> PrefixFilter::Make(std::span<const std::string* cons
 // times what the filter saves a byte.
 double PrefixFilter::PrintableShare() const {
     double share = 0;
-    for (std::size_t b = 0; b < kBuckets; ++b) {
-        double all = 1;
-        for (std::size_t k = 0; k < prefix_; ++k) {
-            int accepted = 0;
-            for (unsigned c = 0x20; c < 0x7F; ++c)
-                accepted += ((tables_[2 * k][c & 0x0F] & tables_[2 * k + 1][c >> 4]) >> b) & 1;
-            all *= accepted / 95.0;
+    for (std::size_t bank = 0; bank < banks_; ++bank) {
+        const Tables& tables = banks_tables_[bank];
+        for (std::size_t b = 0; b < kBuckets; ++b) {
+            double all = 1;
+            for (std::size_t k = 0; k < prefix_; ++k) {
+                int accepted = 0;
+                for (unsigned c = 0x20; c < 0x7F; ++c)
+                    accepted += ((tables[2 * k][c & 0x0F] & tables[2 * k + 1][c >> 4]) >> b) & 1;
+                all *= accepted / 95.0;
+            }
+            share += all;
         }
-        share += all;
     }
     return share;
 }
 
 uint64_t PrefixFilter::BlockMask(const unsigned char* p) const {
 #ifdef ORVEL_PREFIX_FILTER
-    switch (prefix_) {
-        case 1:
-            return ShuffleMask<1>(tables_, p);
-        case 2:
-            return ShuffleMask<2>(tables_, p);
-        default:
-            return ShuffleMask<3>(tables_, p);
+    uint64_t mask = 0;
+    for (std::size_t bank = 0; bank < banks_; ++bank) {
+        const Tables& tables = banks_tables_[bank];
+        switch (prefix_) {
+            case 1:
+                mask |= ShuffleMask<1>(tables, p);
+                break;
+            case 2:
+                mask |= ShuffleMask<2>(tables, p);
+                break;
+            default:
+                mask |= ShuffleMask<3>(tables, p);
+                break;
+        }
     }
+    return mask;
 #else
     (void)p;
     return ~uint64_t{0};  // never made here: every position a candidate

@@ -1,12 +1,11 @@
 // A vector filter of the positions where one of a few patterns may begin.
 //
-// The patterns are put in eight buckets. For each of their first bytes (up
-// to three), two tables tell which buckets hold a byte with a given low and
-// high half; one shuffle per table looks up sixteen text bytes at once, and
-// a position stays a candidate when some bucket accepts all its first bytes.
-// The answer errs only on the side of candidates: the caller verifies each.
-// A set of a few hundred patterns is filtered in about two instructions a
-// byte, where a byte-by-byte filter needs eight or more.
+// The patterns are put in eight buckets (or sixteen, in two banks). For each of their first bytes
+// (up to three), two tables tell which buckets hold a byte with a given low and high half; one
+// shuffle per table looks up sixteen text bytes at once, and a position stays a candidate when some
+// bucket accepts all its first bytes. The answer errs only on the side of candidates: the caller
+// verifies each. A set of a few hundred patterns is filtered in about two instructions a byte,
+// where a byte-by-byte filter needs eight or more.
 //
 // Bytes are compared with A-Z and a-z alike, all others as they are: the
 // patterns are given upper-cased, as the matcher compares them.
@@ -36,6 +35,8 @@ class PrefixFilter {
     static std::optional<PrefixFilter> Make(std::span<const std::string* const> patterns);
     // Whether this processor can run the filter at all.
     static bool Available();
+    // Banks of eight buckets the filter reads: 1 or 2.
+    std::size_t Banks() const { return banks_; }
 
     // Calls on_candidate(i) for every position i of the text, in rising
     // order, where a pattern may begin; stops when it returns true, and
@@ -61,12 +62,17 @@ class PrefixFilter {
         return false;
     }
 
-  private:
     static constexpr std::size_t kMaxPrefix = 3;
-    static constexpr std::size_t kTables = kMaxPrefix * 2;
+    // Per prefix byte k: [2k] by low half, [2k + 1] by high half, each the
+    // buckets (bits) that accept a byte with that half.
+    using Tables = std::array<std::array<uint8_t, 16>, 2 * kMaxPrefix>;
+
+  private:
+    static constexpr std::size_t kMaxBanks = 2;
     // Beyond this share, the positions let through cost more than the filter saves.
     static constexpr double kMostPrintableShare = 0.05;
     PrefixFilter() = default;
+    void Fill(std::span<const std::string_view> prefixes);
     double PrintableShare() const;
     // Bit j set when a pattern may begin at p[j]; reads p[0 .. kBlock + kMaxPrefix - 1).
     uint64_t BlockMask(const unsigned char* p) const;
@@ -79,9 +85,8 @@ class PrefixFilter {
     }
 
     std::size_t prefix_ = 0;  // bytes looked at: the shortest pattern's length, at most 3
-    // Per prefix byte k: tables_[2k] by low half, tables_[2k + 1] by high
-    // half, each 16 bucket bytes.
-    alignas(16) std::array<std::array<uint8_t, 16>, kTables> tables_{};
+    std::size_t banks_ = 1;   // of eight buckets each
+    alignas(16) std::array<Tables, kMaxBanks> banks_tables_{};
 };
 
 }  // namespace orvel

@@ -240,17 +240,48 @@ TEST(PatternSet, FilteredSetsMatchNaiveSearchOnCorpusMessages) {
 // candidate, at every place within the filter's blocks and in texts of every
 // length around them; candidates come in rising order, never past the text,
 // and the first answer of true ends the search.
-TEST(PrefixFilter, LetsThroughEveryBeginning) {
-    if (!PrefixFilter::Available()) GTEST_SKIP() << "the processor has no SSSE3";
-    const std::vector<std::string> patterns = {"FREE", "FR!", "\xE9T\xC9", std::string("A\0B", 3),
-                                               "OPT"};
+std::vector<const std::string*> Pointers(const std::vector<std::string>& patterns) {
     std::vector<const std::string*> pointers;
     for (const auto& p : patterns) pointers.push_back(&p);
-    const auto filter = PrefixFilter::Make(pointers);
+    return pointers;
+}
+
+// The fewest random words of four letters that need the second bank of
+// buckets, with "FREE" and "FR!" among them.
+std::vector<std::string> TwoBankWords() {
+    std::mt19937 rng(16);
+    std::uniform_int_distribution<int> letter('A', 'Z');
+    std::vector<std::string> words = {"FREE", "FR!"};
+    for (;;) {
+        std::string word;
+        for (int k = 0; k < 4; ++k) word += static_cast<char>(letter(rng));
+        words.push_back(word);
+        const auto filter = PrefixFilter::Make(Pointers(words));
+        if (!filter || filter->Banks() == 2) return words;
+    }
+}
+
+void ExpectEveryBeginningLetThrough(const std::vector<std::string>& patterns);
+
+TEST(PrefixFilter, LetsThroughEveryBeginning) {
+    if (!PrefixFilter::Available()) GTEST_SKIP() << "the processor has no SSSE3";
+    ExpectEveryBeginningLetThrough({"FREE", "FR!", "\xE9T\xC9", std::string("A\0B", 3), "OPT"});
+    const std::vector<std::string> words = TwoBankWords();
+    const auto two_banks = PrefixFilter::Make(Pointers(words));
+    ASSERT_TRUE(two_banks);
+    ASSERT_EQ(two_banks->Banks(), 2u);
+    ExpectEveryBeginningLetThrough(words);
+}
+
+void ExpectEveryBeginningLetThrough(const std::vector<std::string>& patterns) {
+    const auto filter = PrefixFilter::Make(Pointers(patterns));
     ASSERT_TRUE(filter);
     constexpr std::size_t kLongest = 3 * PrefixFilter::kBlock + 5;
     for (std::size_t n = 0; n <= kLongest; ++n) {
-        for (const auto& p : patterns) {
+        // Eight of the patterns at most, from all over the set (and so from
+        // both banks where there are two).
+        for (std::size_t i = 0; i < patterns.size(); i += (patterns.size() + 7) / 8) {
+            const std::string& p = patterns[i];
             for (std::size_t at = 0; at + p.size() <= n; at += 1 + at / 16) {
                 std::string text(n, 'z');
                 for (std::size_t k = 0; k < p.size(); ++k)
@@ -285,13 +316,10 @@ TEST(PrefixFilter, RefusesSetsItWouldFilterBadly) {
         for (int k = 0; k < 4; ++k) word += static_cast<char>(letter(rng));
         varied.push_back(word);
     }
-    std::vector<const std::string*> pointers;
-    for (const auto& p : varied) pointers.push_back(&p);
-    EXPECT_FALSE(PrefixFilter::Make(pointers));
+    EXPECT_FALSE(PrefixFilter::Make(Pointers(varied)));
     EXPECT_FALSE(PatternSet(varied).Filtered());
     std::vector<std::string> many(PrefixFilter::kMaxPatterns + 1, "FREE");
-    pointers.clear();
-    for (const auto& p : many) pointers.push_back(&p);
+    const auto pointers = Pointers(many);
     EXPECT_FALSE(PrefixFilter::Make(pointers));
     EXPECT_TRUE(PrefixFilter::Make(std::span(pointers).first(PrefixFilter::kMaxPatterns)) ||
                 !PrefixFilter::Available());
