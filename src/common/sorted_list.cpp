@@ -1,6 +1,7 @@
 #include "common/sorted_list.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace orvel {
 
@@ -14,6 +15,32 @@ int SortedStringList::Add(std::string_view s) {
         return -1;
     it = items_.emplace(it, s);
     return static_cast<int>(it - items_.begin());
+}
+
+void SortedStringList::AddAll(StringList entries) {
+    const auto less = [](const std::string& a, const std::string& b) {
+        return CompareNoCase(a, b) < 0;
+    };
+    // Stable throughout, so that equal entries keep the order Add gives them:
+    // those already in the list first, then the new ones as they came.
+    // Lists written by this program come sorted, and the check spares the sort.
+    if (!std::is_sorted(entries.begin(), entries.end(), less))
+        std::stable_sort(entries.begin(), entries.end(), less);
+    const auto old = static_cast<long>(items_.size());
+    if (old == 0) {
+        items_ = std::move(entries);
+    } else {
+        items_.insert(items_.end(), std::make_move_iterator(entries.begin()),
+                      std::make_move_iterator(entries.end()));
+        std::inplace_merge(items_.begin(), items_.begin() + old, items_.end(), less);
+    }
+    // Add leaves out an entry once an equal one is in: the first of each run stays.
+    if (duplicates_ == Duplicates::Ignore)
+        items_.erase(std::unique(items_.begin(), items_.end(),
+                                 [](const std::string& a, const std::string& b) {
+                                     return CompareNoCase(a, b) == 0;
+                                 }),
+                     items_.end());
 }
 
 int SortedStringList::IndexOf(std::string_view s) const {

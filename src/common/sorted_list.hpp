@@ -22,6 +22,9 @@ class SortedStringList {
 
     // Returns the position of the new entry, or -1 when it was a duplicate and left out.
     int Add(std::string_view s);
+    // Adds the entries in their order, leaving the list exactly as one Add
+    // per entry would, with one sort in place of an insert per entry.
+    void AddAll(StringList entries);
     // Position of an entry equal without regard to case, or -1.
     int IndexOf(std::string_view s) const;
     bool Contains(std::string_view s) const { return IndexOf(s) >= 0; }

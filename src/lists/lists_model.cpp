@@ -87,7 +87,7 @@ ListsModel::ListsModel()
 
 void ListsModel::Fill(PersonalList l, const StringList& entries) {
     SortedStringList sorted(SortedStringList::Duplicates::Accept);
-    for (const auto& e : entries) sorted.Add(e);
+    sorted.AddAll(entries);
     SortedStringList& list = personal_[Idx(l)];
     if (sorted.Lines() != list.Lines()) Mark(ListIdOf(l));
     list = std::move(sorted);
@@ -124,7 +124,9 @@ bool ListsModel::LoadListFromResource(std::string_view name, SortedStringList& t
                                       const ResourceSet& resources) {
     const Resource* r = resources.Find(name);
     if (!r) return false;
-    for (const auto& line : ParseListText(r->bytes)) target.Add(scramble::Unscramble(line));
+    StringList entries = ParseListText(r->bytes);
+    for (auto& line : entries) line = scramble::Unscramble(line);
+    target.AddAll(std::move(entries));
     return true;
 }
 
@@ -153,10 +155,10 @@ void ListsModel::MergeFile(const std::string& folder, std::string_view name, Per
     // be saved over that file; they wait for a start that can read it.
     if (HeldBack(target)) return;
     SortedStringList merged(SortedStringList::Duplicates::Ignore);
-    for (const auto& e : ParseListText(bytes)) merged.Add(e);
+    merged.AddAll(ParseListText(bytes));
     SortedStringList& list = personal_[Idx(target)];
     const SortedStringList before = list;
-    for (const auto& e : merged) list.Add(e);
+    list.AddAll(merged.Lines());
     Touch();
     const bool grew = list.Count() != before.Count();
     if (mode == MergeFiles::Keep) {
@@ -211,7 +213,7 @@ bool ListsModel::LoadAtStart(const std::string& folder, Prompt& prompt, MergeFil
     StringList raw;
     if (ReadList(folder, kSpammersFile, raw)) {
         SortedStringList spammers(SortedStringList::Duplicates::Ignore);
-        for (const auto& e : raw) spammers.Add(e);
+        spammers.AddAll(std::move(raw));
         Replace(spammers_, spammers.Lines(), ListId::Spammers);
     } else {
         ok = false;

@@ -7,9 +7,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -20,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/openssl_library.hpp"
 #include "pop3/transport.hpp"
 
 namespace orvel {
@@ -37,11 +35,11 @@ bool IsAddressLiteral(const std::string& host) {
            inet_pton(AF_INET6, host.c_str(), buf) == 1;
 }
 
-std::string OpenSslErrors() {
+std::string OpenSslErrors(const OpenSslLibrary& openssl) {
     std::string text;
-    while (unsigned long e = ERR_get_error()) {
+    while (unsigned long e = openssl.ERR_get_error()) {
         char buf[256];
-        ERR_error_string_n(e, buf, sizeof buf);
+        openssl.ERR_error_string_n(e, buf, sizeof buf);
         if (!text.empty()) text += "; ";
         text += buf;
     }
@@ -144,51 +142,58 @@ class SocketTransport final : public Transport {
 
     IoResult StartTls(const std::string& host) override {
         if (fd_ < 0) return Fail(socket_error::kNotConnected, {});
-        ctx_ = SSL_CTX_new(TLS_client_method());
-        if (!ctx_) return Fail(socket_error::kTls, "TLS set-up failed: " + OpenSslErrors());
-        SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION);
-        SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER, nullptr);
+        std::string unavailable;
+        openssl_ = LoadOpenSslLibrary(&unavailable);
+        if (!openssl_) return Fail(socket_error::kTls, "TLS unavailable: " + unavailable);
+        ctx_ = openssl_->SSL_CTX_new(openssl_->TLS_client_method());
+        if (!ctx_)
+            return Fail(socket_error::kTls, "TLS set-up failed: " + OpenSslErrors(*openssl_));
+        openssl_->SSL_CTX_ctrl(ctx_, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
+        openssl_->SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER, nullptr);
         if (!caFile_.empty()) {
-            if (SSL_CTX_load_verify_locations(ctx_, caFile_.c_str(), nullptr) != 1) {
-                return Fail(socket_error::kTls, "certificate authority file \"" + caFile_ +
-                                                    "\" cannot be read: " + OpenSslErrors());
+            if (openssl_->SSL_CTX_load_verify_locations(ctx_, caFile_.c_str(), nullptr) != 1) {
+                return Fail(socket_error::kTls,
+                            "certificate authority file \"" + caFile_ +
+                                "\" cannot be read: " + OpenSslErrors(*openssl_));
             }
-        } else if (SSL_CTX_set_default_verify_paths(ctx_) != 1) {
+        } else if (openssl_->SSL_CTX_set_default_verify_paths(ctx_) != 1) {
             return Fail(socket_error::kTls,
-                        "system certificate store unavailable: " + OpenSslErrors());
+                        "system certificate store unavailable: " + OpenSslErrors(*openssl_));
         }
-        ssl_ = SSL_new(ctx_);
-        if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1) {
-            return Fail(socket_error::kTls, "TLS set-up failed: " + OpenSslErrors());
+        ssl_ = openssl_->SSL_new(ctx_);
+        if (!ssl_ || openssl_->SSL_set_fd(ssl_, fd_) != 1) {
+            return Fail(socket_error::kTls, "TLS set-up failed: " + OpenSslErrors(*openssl_));
         }
-        SSL_set_mode(ssl_, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+        openssl_->SSL_ctrl(ssl_, SSL_CTRL_MODE, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER, nullptr);
         if (IsAddressLiteral(host)) {
-            X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_), host.c_str());
+            openssl_->X509_VERIFY_PARAM_set1_ip_asc(openssl_->SSL_get0_param(ssl_), host.c_str());
         } else {
-            SSL_set_tlsext_host_name(ssl_, host.c_str());
-            SSL_set1_host(ssl_, host.c_str());
+            openssl_->SSL_ctrl(ssl_, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                               const_cast<char*>(host.c_str()));
+            openssl_->SSL_set1_host(ssl_, host.c_str());
         }
         const auto deadline = Deadline();
         for (;;) {
-            ERR_clear_error();
+            openssl_->ERR_clear_error();
             int rc;
             {
                 SigPipeGuard guard;
-                rc = SSL_connect(ssl_);
+                rc = openssl_->SSL_connect(ssl_);
             }
             if (rc == 1) break;
-            int err = SSL_get_error(ssl_, rc);
+            int err = openssl_->SSL_get_error(ssl_, rc);
             if (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) {
                 int w = WaitFor(err == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline);
                 if (w != 0) return Fail(w, {});
                 continue;
             }
-            const long verify = SSL_get_verify_result(ssl_);
+            const long verify = openssl_->SSL_get_verify_result(ssl_);
             if (verify != X509_V_OK) {
-                return Fail(socket_error::kTls, std::string("certificate verify failed: ") +
-                                                    X509_verify_cert_error_string(verify));
+                return Fail(socket_error::kTls,
+                            std::string("certificate verify failed: ") +
+                                openssl_->X509_verify_cert_error_string(verify));
             }
-            std::string why = OpenSslErrors();
+            std::string why = OpenSslErrors(*openssl_);
             return Fail(socket_error::kTls,
                         "TLS handshake failed" + (why.empty() ? std::string() : ": " + why));
         }
@@ -203,16 +208,17 @@ class SocketTransport final : public Transport {
             ssize_t n;
             int err = 0;
             if (ssl_) {
-                ERR_clear_error();
+                openssl_->ERR_clear_error();
                 int rc;
                 {
                     SigPipeGuard guard;
-                    rc = SSL_write(ssl_, data.data(),
-                                   static_cast<int>(std::min<std::size_t>(data.size(), 1 << 30)));
+                    rc = openssl_->SSL_write(
+                        ssl_, data.data(),
+                        static_cast<int>(std::min<std::size_t>(data.size(), 1 << 30)));
                 }
                 n = rc;
                 if (rc <= 0) {
-                    int e = SSL_get_error(ssl_, rc);
+                    int e = openssl_->SSL_get_error(ssl_, rc);
                     if (e == SSL_ERROR_WANT_WRITE || e == SSL_ERROR_WANT_READ) {
                         err = EAGAIN;
                         if (int w =
@@ -245,15 +251,15 @@ class SocketTransport final : public Transport {
         const auto deadline = Deadline();
         for (;;) {
             if (ssl_) {
-                ERR_clear_error();
+                openssl_->ERR_clear_error();
                 int rc;
                 {
                     SigPipeGuard guard;
-                    rc = SSL_read(ssl_, buffer,
-                                  static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
+                    rc = openssl_->SSL_read(ssl_, buffer,
+                                            static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
                 }
                 if (rc > 0) return {static_cast<std::size_t>(rc), 0};
-                int e = SSL_get_error(ssl_, rc);
+                int e = openssl_->SSL_get_error(ssl_, rc);
                 if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
                     if (int w = WaitFor(e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline)) {
                         return Fail(w, {});
@@ -273,11 +279,11 @@ class SocketTransport final : public Transport {
 
     void Close() override {
         if (ssl_) {
-            SSL_free(ssl_);
+            openssl_->SSL_free(ssl_);
             ssl_ = nullptr;
         }
         if (ctx_) {
-            SSL_CTX_free(ctx_);
+            openssl_->SSL_CTX_free(ctx_);
             ctx_ = nullptr;
         }
         if (fd_ >= 0) {
@@ -313,6 +319,7 @@ class SocketTransport final : public Transport {
 
   private:
     int fd_ = -1;
+    const OpenSslLibrary* openssl_ = nullptr;  // loaded by the first StartTls
     SSL_CTX* ctx_ = nullptr;
     SSL* ssl_ = nullptr;
     bool tls_ = false;
@@ -349,7 +356,7 @@ class SocketTransport final : public Transport {
             const int e = errno;
             return Fail(e == 0 || e == EPIPE ? socket_error::kClosed : e, {});
         }
-        std::string why = OpenSslErrors();
+        std::string why = OpenSslErrors(*openssl_);
         if (why.find("unexpected eof") != std::string::npos) return Fail(socket_error::kClosed, {});
         return Fail(socket_error::kTls, "TLS error: " + why);
     }

@@ -108,16 +108,15 @@ std::vector<std::string> SplitKeyPath(std::string_view path) {
     return parts;
 }
 
-// One prepared statement, finalized when it goes out of scope.
+// One prepared statement from the store's cache, handed back when it goes
+// out of scope.
 class SettingsStore::Statement {
   public:
-    Statement(SettingsStore& store, const char* sql) : store_(store) {
-        if (sqlite3_prepare_v2(store.db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-            store.Fail("prepare");
-            stmt_ = nullptr;
-        }
+    Statement(SettingsStore& store, const char* sql)
+        : store_(store), stmt_(store.statements_.Acquire(sql)) {
+        if (!stmt_) store.Fail("prepare");
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    ~Statement() { store_.statements_.Release(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -222,10 +221,12 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenDefault(std::string* error) {
     return Open(StorePath(), error);
 }
 
-SettingsStore::SettingsStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+SettingsStore::SettingsStore(sqlite3* db, std::string path)
+    : db_(db), statements_(db), path_(std::move(path)) {}
 
 SettingsStore::~SettingsStore() {
     if (depth_ > 0 && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+    statements_.FinalizeAll();
     sqlite3_close(db_);
 }
 

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/statement_cache.hpp"
+
 struct sqlite3;
 
 namespace orvel::store {
@@ -146,6 +148,7 @@ class SettingsStore {
     void LeaveWal();
 
     sqlite3* db_;
+    StatementCache statements_;
     std::string path_;
     std::string error_;
     int depth_ = 0;         // open write transactions (batches and single writes)

@@ -1,9 +1,6 @@
 #include "update/release_signature.hpp"
 
-#include <openssl/bio.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
+#include "platform/openssl_library.hpp"
 
 namespace orvel::update {
 
@@ -11,24 +8,21 @@ namespace {
 
 constexpr std::size_t kEd25519SignatureSize = 64;
 
-struct BioFree {
-    void operator()(BIO* b) const { BIO_free(b); }
-};
-struct KeyFree {
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-struct MdCtxFree {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-using Bio = std::unique_ptr<BIO, BioFree>;
-using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+using Bio = std::unique_ptr<BIO, decltype(OpenSslLibrary::BIO_free)>;
+using Key = std::unique_ptr<EVP_PKEY, decltype(OpenSslLibrary::EVP_PKEY_free)>;
+using MdCtx = std::unique_ptr<EVP_MD_CTX, decltype(OpenSslLibrary::EVP_MD_CTX_free)>;
 
-Bio MemoryBio(std::string_view pem) {
-    return Bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+Bio MemoryBio(const OpenSslLibrary& openssl, std::string_view pem) {
+    return Bio(openssl.BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), openssl.BIO_free);
 }
 
-bool IsEd25519(const Key& key) { return key && EVP_PKEY_id(key.get()) == EVP_PKEY_ED25519; }
+MdCtx NewMdCtx(const OpenSslLibrary& openssl) {
+    return MdCtx(openssl.EVP_MD_CTX_new(), openssl.EVP_MD_CTX_free);
+}
+
+bool IsEd25519(const OpenSslLibrary& openssl, const Key& key) {
+    return key && openssl.EVP_PKEY_get_id(key.get()) == EVP_PKEY_ED25519;
+}
 
 const unsigned char* Bytes(std::string_view s) {
     return reinterpret_cast<const unsigned char*>(s.data());
@@ -39,39 +33,50 @@ const unsigned char* Bytes(std::string_view s) {
 bool VerifyReleaseSignature(std::string_view text, std::string_view signature,
                             std::string_view publicKeyPem) {
     if (signature.size() != kEd25519SignatureSize) return false;
-    Bio bio = MemoryBio(publicKeyPem);
+    // Without OpenSSL nothing can be trusted.
+    const OpenSslLibrary* openssl = LoadOpenSslLibrary(nullptr);
+    if (!openssl) return false;
+    Bio bio = MemoryBio(*openssl, publicKeyPem);
     if (!bio) return false;
-    Key key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
-    ERR_clear_error();
-    if (!IsEd25519(key)) return false;
-    MdCtx ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+    Key key(openssl->PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr),
+            openssl->EVP_PKEY_free);
+    openssl->ERR_clear_error();
+    if (!IsEd25519(*openssl, key)) return false;
+    MdCtx ctx = NewMdCtx(*openssl);
+    if (!ctx || openssl->EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
-    const bool ok = EVP_DigestVerify(ctx.get(), Bytes(signature), signature.size(), Bytes(text),
-                                     text.size()) == 1;
-    ERR_clear_error();
+    const bool ok = openssl->EVP_DigestVerify(ctx.get(), Bytes(signature), signature.size(),
+                                              Bytes(text), text.size()) == 1;
+    openssl->ERR_clear_error();
     return ok;
 }
 
 std::optional<std::string> SignRelease(std::string_view text, std::string_view privateKeyPem,
                                        std::string* error) {
-    auto fail = [error](const char* why) -> std::optional<std::string> {
+    std::string unavailable;
+    const OpenSslLibrary* openssl = LoadOpenSslLibrary(&unavailable);
+    if (!openssl) {
+        if (error) *error = unavailable;
+        return std::nullopt;
+    }
+    auto fail = [error, openssl](const char* why) -> std::optional<std::string> {
         if (error) *error = why;
-        ERR_clear_error();
+        openssl->ERR_clear_error();
         return std::nullopt;
     };
-    Bio bio = MemoryBio(privateKeyPem);
+    Bio bio = MemoryBio(*openssl, privateKeyPem);
     if (!bio) return fail("out of memory");
-    Key key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+    Key key(openssl->PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr),
+            openssl->EVP_PKEY_free);
     if (!key) return fail("the key file holds no private key (PEM)");
-    if (!IsEd25519(key)) return fail("the key is not an Ed25519 key");
-    MdCtx ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+    if (!IsEd25519(*openssl, key)) return fail("the key is not an Ed25519 key");
+    MdCtx ctx = NewMdCtx(*openssl);
+    if (!ctx || openssl->EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return fail("the key cannot sign");
     std::string signature(kEd25519SignatureSize, '\0');
     std::size_t size = signature.size();
-    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &size,
-                       Bytes(text), text.size()) != 1)
+    if (openssl->EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()),
+                                &size, Bytes(text), text.size()) != 1)
         return fail("signing failed");
     signature.resize(size);
     return signature;
@@ -79,24 +84,30 @@ std::optional<std::string> SignRelease(std::string_view text, std::string_view p
 
 // No type of the unnamed namespace in here: the class is Sha256's, and a
 // unity build (where this file is not the main one) warns of that.
+// Without OpenSSL there is no digest, and a download cannot match one.
 struct Sha256::Context {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md{EVP_MD_CTX_new(), &EVP_MD_CTX_free};
+    const OpenSslLibrary* openssl = LoadOpenSslLibrary(nullptr);
+    std::unique_ptr<EVP_MD_CTX, decltype(OpenSslLibrary::EVP_MD_CTX_free)> md{
+        openssl ? openssl->EVP_MD_CTX_new() : nullptr,
+        openssl ? openssl->EVP_MD_CTX_free : nullptr};
 };
 
 Sha256::Sha256() : ctx_(std::make_unique<Context>()) {
-    if (ctx_->md) EVP_DigestInit_ex(ctx_->md.get(), EVP_sha256(), nullptr);
+    if (ctx_->md)
+        ctx_->openssl->EVP_DigestInit_ex(ctx_->md.get(), ctx_->openssl->EVP_sha256(), nullptr);
 }
 
 Sha256::~Sha256() = default;
 
 void Sha256::Add(std::string_view bytes) {
-    if (ctx_->md) EVP_DigestUpdate(ctx_->md.get(), bytes.data(), bytes.size());
+    if (ctx_->md) ctx_->openssl->EVP_DigestUpdate(ctx_->md.get(), bytes.data(), bytes.size());
 }
 
 std::string Sha256::HexDigest() {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (!ctx_->md || EVP_DigestFinal_ex(ctx_->md.get(), digest, &size) != 1) return {};
+    if (!ctx_->md || ctx_->openssl->EVP_DigestFinal_ex(ctx_->md.get(), digest, &size) != 1)
+        return {};
     static constexpr char kHex[] = "0123456789abcdef";
     std::string hex;
     for (unsigned int i = 0; i < size; ++i) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "common/sorted_list.hpp"
 
 namespace orvel {
@@ -148,6 +150,42 @@ TEST(SortedList, AcceptsDuplicatesAfterEqualEntries) {
     l.Add("A");
     l.Add("a");
     EXPECT_EQ(l.Lines(), (StringList{"A", "a", "b"}));
+}
+
+// Loading a whole list at once must leave what adding its entries one by one
+// leaves: the same order among entries equal but for case, and the same
+// entries left out, also when the list already holds some.
+TEST(SortedList, AddingAllAtOnceEqualsAddingOneByOne) {
+    const StringList words = {"a",   "A",  "b",  "B",     "ab", "aB", "Ab", "",
+                              "[x]", "_a", "`z", "\xC4x", "Z",  "z",  "zz", "@Example.com"};
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    for (const auto mode :
+         {SortedStringList::Duplicates::Ignore, SortedStringList::Duplicates::Accept}) {
+        for (int round = 0; round < 400; ++round) {
+            StringList before, added;
+            for (auto n = next(6); n > 0; --n) before.push_back(words[next(words.size())]);
+            for (auto n = next(40); n > 0; --n) added.push_back(words[next(words.size())]);
+            // Every fourth round comes in order, as lists saved by this program do.
+            if (round % 4 == 0) {
+                SortedStringList sorted(SortedStringList::Duplicates::Accept);
+                for (const auto& w : added) sorted.Add(w);
+                added = sorted.Lines();
+            }
+            SortedStringList one_by_one(mode), at_once(mode);
+            for (const auto& w : before) {
+                one_by_one.Add(w);
+                at_once.Add(w);
+            }
+            for (const auto& w : added) one_by_one.Add(w);
+            at_once.AddAll(added);
+            ASSERT_EQ(at_once.Lines(), one_by_one.Lines())
+                << "before: " << JoinLines(before) << "\nadded: " << JoinLines(added);
+        }
+    }
 }
 
 }  // namespace

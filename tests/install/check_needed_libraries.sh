@@ -1,6 +1,7 @@
 #!/bin/sh
 # Fails when a program lists, as a library it needs at start, one of those
-# it loads only when a command uses them (libcurl, libsecret and GLib's):
+# it loads only when a command uses them (libcurl, libsecret and GLib's,
+# OpenSSL's):
 # their loading would again cost every start.
 #
 #   check_needed_libraries.sh PROGRAM...
@@ -14,7 +15,7 @@ for program in "$@"; do
         echo "$program: lists no needed library at all" >&2
         exit 2
     fi
-    late=$(printf '%s\n' "$needed" | grep -E '^lib(curl|secret|glib|gobject|gio)[-.]' || true)
+    late=$(printf '%s\n' "$needed" | grep -E '^lib(curl|secret|glib|gobject|gio|ssl|crypto)[-.]' || true)
     if [ -n "$late" ]; then
         echo "$program needs at start:" $late >&2
         status=1
