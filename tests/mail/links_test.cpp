@@ -131,8 +131,9 @@ TEST(CollectLinks, KeepsTheWrittenLinkBesideTheNormalisedOne) {
         CollectLinks(m, c.text);
         ASSERT_EQ(m.HTMLlinks.Lines(), StringList{c.normalized}) << c.text;
         EXPECT_EQ(WrittenHtmlLinks(m), StringList{c.written}) << c.text;
-        if (IsUnsubscribeLink(c.normalized))
+        if (IsUnsubscribeLink(c.normalized)) {
             EXPECT_EQ(WrittenUnsubscribeLinks(m), StringList{c.written}) << c.text;
+        }
     }
 }
 
