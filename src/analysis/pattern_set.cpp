@@ -92,7 +92,10 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
     gram_ = (shortest == SIZE_MAX || shortest < 3) ? 0
             : filter_                              ? 3
                                                    : std::min<std::size_t>(shortest, 4);
-    if (gram_) grams_.assign((std::size_t{1} << kGramBits) / 64, 0);
+    if (gram_)
+        grams_.assign((std::size_t{1} << (filter_ ? kSiftBits : kGramBits)) / 64, 0);
+    else if (!filter_ && shortest != SIZE_MAX)
+        starts_.assign((256 * 257 + 63) / 64, 0);
 
     // The trie, laid out flat: the children of node n are
     // edges_[edge_begin_[n] .. edge_begin_[n + 1]), sorted by byte. Walks stay
@@ -132,7 +135,7 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
         }
         ends.emplace_back(path[p.size()], static_cast<int32_t>(id));
         if (gram_) gram_nodes.emplace_back(Gram(p.data(), gram_), path[gram_]);
-        AddStart(p);
+        if (gram_ || !filter_) AddStart(p);
         previous = &p;
     }
 
@@ -194,7 +197,7 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
 // pattern starts wherever its byte stands).
 void PatternSet::AddStart(const std::string& p) {
     if (gram_) {
-        const std::size_t slot = GramSlot(Gram(p.data(), gram_));
+        const std::size_t slot = StartSlot(Gram(p.data(), gram_));
         grams_[slot / 64] |= uint64_t{1} << (slot % 64);
         return;
     }
@@ -289,7 +292,7 @@ bool PatternSet::Walks(std::string_view text, OnMatch&& on_match) const {
         return filter_->Candidates(text, [&](std::size_t i) {
             if (i + 3 > text.size()) return false;
             const uint32_t gram = Gram(text.data() + i, 3);
-            const std::size_t slot = GramSlot(gram);
+            const std::size_t slot = StartSlot(gram);
             return ((grams_[slot / 64] >> (slot % 64)) & 1) &&
                    WalkFromGram(text, i, gram, on_match);
         });

@@ -129,12 +129,18 @@ class PatternSet {
     bool StartsAt(unsigned b0, unsigned b1) const;
     static constexpr int kGramBits = 18;
     static std::size_t GramSlot(uint32_t gram) { return (gram * 2654435761u) >> (32 - kGramBits); }
+    // Behind the vector filter, which lets through few positions of a few
+    // patterns' groups, a smaller table sifts as well and stays in the cache.
+    static constexpr int kSiftBits = 14;
+    std::size_t StartSlot(uint32_t gram) const {
+        return filter_ ? GramSlot(gram) >> (kGramBits - kSiftBits) : GramSlot(gram);
+    }
 
     std::size_t pattern_count_ = 0;
     bool spans_lines_ = false;
-    uint64_t starts_[(256 * 257 + 63) / 64] = {};
-    std::size_t gram_ = 0;         // 3 or 4 when every pattern is that long, else 0
-    std::vector<uint64_t> grams_;  // 1 << kGramBits bits when gram_
+    std::vector<uint64_t> starts_;  // 256 * 257 bits, when neither gram_ nor filter_
+    std::size_t gram_ = 0;          // 3 or 4 when every pattern is that long, else 0
+    std::vector<uint64_t> grams_;   // 1 << kGramBits (kSiftBits) bits when gram_
     // When gram_: every group of gram_ bytes that begins a pattern, with the
     // trie node it leads to; open addressing, a power of two long, at most
     // half full. It settles the candidates that the filter lets through in
