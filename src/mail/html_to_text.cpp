@@ -3,6 +3,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -208,8 +209,40 @@ class TextWriter {
     bool space_ = false;
 };
 
-struct GumboDeleter {
-    void operator()(GumboOutput* o) const { gumbo_destroy_output(&kGumboDefaultOptions, o); }
+// gumbo's memory for one parse, taken from large blocks and given back all
+// at once with them when the text has been read from the tree: hundreds of
+// thousands of small allocations and frees a corpus, and the walk that frees
+// the tree, cost a tenth of the parse. gumbo frees a buffer it has outgrown
+// before it is done, which an arena keeps; its buffers grow by doubling, so
+// that is at most as much again.
+class ParseArena {
+  public:
+    static void* Allocate(void* arena, std::size_t size) {
+        return static_cast<ParseArena*>(arena)->Take(size);
+    }
+    static void Free(void*, void*) {}
+
+  private:
+    void* Take(std::size_t size) {
+        size = (std::max<std::size_t>(size, 1) + kAlign - 1) & ~(kAlign - 1);
+        if (size > left_) {
+            next_block_ = std::min(next_block_ * 2, kLargestBlock);
+            const std::size_t block = std::max(size, next_block_);
+            blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(block));
+            next_ = blocks_.back().get();
+            left_ = block;
+        }
+        void* taken = next_;
+        next_ += size;
+        left_ -= size;
+        return taken;
+    }
+    static constexpr std::size_t kAlign = alignof(std::max_align_t);
+    static constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::size_t next_block_ = std::size_t{32} << 10;  // doubled before the first
+    std::byte* next_ = nullptr;
+    std::size_t left_ = 0;
 };
 
 // Walks the tree without recursion: spam nests tags by the thousand.
@@ -419,8 +452,11 @@ std::string ConvertHtmlToText(std::string_view html) {
         // Spam HTML is one long parse error; recording each would only cost time.
         GumboOptions options = kGumboDefaultOptions;
         options.max_errors = 0;
-        std::unique_ptr<GumboOutput, GumboDeleter> doc(
-            gumbo_parse_with_options(&options, utf8.data(), utf8.size()));
+        ParseArena arena;  // the tree's memory: freed with it, after the walk
+        options.allocator = &ParseArena::Allocate;
+        options.deallocator = &ParseArena::Free;
+        options.userdata = &arena;
+        const GumboOutput* doc = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
         if (doc) text = Utf8AsBytes(Walk(doc->document));
     }
     // No blank lines at either end, and CR LF between lines as everywhere in mail.
