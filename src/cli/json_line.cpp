@@ -1,5 +1,9 @@
 #include "cli/json_line.hpp"
 
+#include <array>
+#include <charconv>
+#include <iterator>
+
 namespace orvel::cli {
 
 JsonLine::JsonLine(std::string& out) : out_(out) {
@@ -7,11 +11,13 @@ JsonLine::JsonLine(std::string& out) : out_(out) {
     first_.push_back(true);
 }
 
+// Keys are this program's own names, plain ASCII: nothing in them to escape.
 void JsonLine::Key(std::string_view key) {
     if (!first_.back()) out_ += ',';
     first_.back() = false;
-    String(key);
-    out_ += ':';
+    out_ += '"';
+    out_ += key;
+    out_ += "\":";
 }
 
 // Each byte is the character of the same number, written in UTF-8; quotes,
@@ -20,10 +26,12 @@ void JsonLine::String(std::string_view bytes) {
     static constexpr char kHex[] = "0123456789abcdef";
     out_ += '"';
     // Runs of printable ASCII, most of any text, are copied whole.
-    auto plain = [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b >= 0x20 && b < 0x80 && c != '"' && c != '\\';
-    };
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (unsigned b = 0x20; b < 0x80; ++b) plain[b] = b != '"' && b != '\\';
+        return plain;
+    }();
+    auto plain = [](char c) { return kPlain[static_cast<unsigned char>(c)]; };
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (plain(bytes[i])) {
             std::size_t end = i + 1;
@@ -75,15 +83,27 @@ JsonLine& JsonLine::Text(std::string_view key, std::string_view bytes) {
     return *this;
 }
 
+namespace {
+
+// Digits written straight into the line, with no string of their own.
+template <typename Integer>
+void AppendDecimal(std::string& out, Integer value) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    out.append(digits, end);
+}
+
+}  // namespace
+
 JsonLine& JsonLine::Number(std::string_view key, int64_t value) {
     Key(key);
-    out_ += std::to_string(value);
+    AppendDecimal(out_, value);
     return *this;
 }
 
 JsonLine& JsonLine::Unsigned(std::string_view key, uint64_t value) {
     Key(key);
-    out_ += std::to_string(value);
+    AppendDecimal(out_, value);
     return *this;
 }
 

@@ -24,7 +24,8 @@ inline void AppendLatin1Utf8(std::string& out, unsigned char b) {
 
 class JsonLine {
   public:
-    // Starts the object at the end of `out`.
+    // Starts the object at the end of `out`. Keys are this program's own
+    // names, plain ASCII written as they are; values are escaped.
     explicit JsonLine(std::string& out);
 
     JsonLine& Text(std::string_view key, std::string_view bytes);
