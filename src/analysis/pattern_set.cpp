@@ -104,13 +104,29 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
     // order: each shares the path of the one before as far as their common
     // beginning and adds nodes below it, so every node's children are made in
     // rising byte order and no node needs a list of its own.
-    std::vector<uint32_t> order;
-    for (std::size_t id = 0; id < patterns.size(); ++id)
-        if (mine(id)) order.push_back(static_cast<uint32_t>(id));
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        const int c = patterns[a].compare(patterns[b]);
-        return c < 0 || (c == 0 && a < b);
+    // Sorted by their first eight bytes as one number first: most pairs
+    // differ there, and a whole comparison is needed only for the others.
+    struct Sorted {
+        uint64_t head;
+        uint32_t id;
+    };
+    std::vector<Sorted> sorted;
+    for (std::size_t id = 0; id < patterns.size(); ++id) {
+        if (!mine(id)) continue;
+        uint64_t head = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            head = (head << 8) |
+                   (k < patterns[id].size() ? static_cast<unsigned char>(patterns[id][k]) : 0u);
+        sorted.push_back({head, static_cast<uint32_t>(id)});
+    }
+    std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const int c = patterns[a.id].compare(patterns[b.id]);
+        return c < 0 || (c == 0 && a.id < b.id);
     });
+    std::vector<uint32_t> order;
+    order.reserve(sorted.size());
+    for (const Sorted& e : sorted) order.push_back(e.id);
     struct Link {
         int32_t parent;
         Edge edge;
