@@ -98,7 +98,7 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
         starts_.assign((256 * 257 + 63) / 64, 0);
 
     // The trie, laid out flat: the children of node n are
-    // edges_[edge_begin_[n] .. edge_begin_[n + 1]), sorted by byte. Walks stay
+    // edges_ from nodes_[n].edge_begin to the next node's, sorted by byte. Walks stay
     // near the root, so this small layout is read from the cache where a full
     // table per node would not be. It is built from the patterns in byte
     // order: each shares the path of the one before as far as their common
@@ -156,14 +156,14 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
     }
 
     const auto nodes = static_cast<std::size_t>(nodes_made);
-    edge_begin_.assign(nodes + 1, 0);
-    for (const Link& l : links) ++edge_begin_[static_cast<std::size_t>(l.parent) + 1];
-    for (std::size_t n = 0; n < nodes; ++n) edge_begin_[n + 1] += edge_begin_[n];
+    std::vector<int32_t> edge_begin(nodes + 1, 0);
+    for (const Link& l : links) ++edge_begin[static_cast<std::size_t>(l.parent) + 1];
+    for (std::size_t n = 0; n < nodes; ++n) edge_begin[n + 1] += edge_begin[n];
     edges_.resize(links.size());
-    std::vector<int32_t> filled(edge_begin_.begin(), edge_begin_.end() - 1);
+    std::vector<int32_t> filled(edge_begin.begin(), edge_begin.end() - 1);
     for (const Link& l : links) edges_[static_cast<std::size_t>(filled[l.parent]++)] = l.edge;
     root_.fill(-1);
-    for (int32_t k = edge_begin_[0]; k < edge_begin_[1]; ++k) {
+    for (int32_t k = edge_begin[0]; k < edge_begin[1]; ++k) {
         const Edge& e = edges_[static_cast<std::size_t>(k)];
         root_[e.byte] = e.child;
         // The text is read upper-cased: a-z lead where A-Z do.
@@ -201,9 +201,11 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
     }
 
     std::stable_sort(ends.begin(), ends.end());
-    out_begin_.assign(nodes + 1, 0);
-    for (const auto& [node, id] : ends) ++out_begin_[node + 1];
-    for (std::size_t n = 0; n < nodes; ++n) out_begin_[n + 1] += out_begin_[n];
+    std::vector<int32_t> out_begin(nodes + 1, 0);
+    for (const auto& [node, id] : ends) ++out_begin[node + 1];
+    for (std::size_t n = 0; n < nodes; ++n) out_begin[n + 1] += out_begin[n];
+    nodes_.resize(nodes + 1);
+    for (std::size_t n = 0; n <= nodes; ++n) nodes_[n] = {edge_begin[n], out_begin[n]};
     out_ids_.reserve(ends.size());
     for (const auto& [node, id] : ends) out_ids_.push_back(id);
 }
@@ -269,12 +271,13 @@ template <typename OnMatch>
 bool PatternSet::WalkOn(std::string_view text, std::size_t j, int32_t node,
                         OnMatch& on_match) const {
     for (;;) {
-        for (int32_t k = out_begin_[node]; k < out_begin_[node + 1]; ++k)
+        const Node* here = nodes_.data() + node;  // with the next: where its lists end
+        for (int32_t k = here[0].out_begin; k < here[1].out_begin; ++k)
             if (on_match(static_cast<uint32_t>(out_ids_[k]))) return true;
         if (j == text.size()) return false;
         const uint8_t byte = kUpperAZ[static_cast<unsigned char>(text[j++])];
-        const Edge* e = edges_.data() + edge_begin_[node];
-        const Edge* end = edges_.data() + edge_begin_[node + 1];
+        const Edge* e = edges_.data() + here[0].edge_begin;
+        const Edge* end = edges_.data() + here[1].edge_begin;
         while (e != end && e->byte < byte) ++e;
         if (e == end || e->byte != byte) return false;
         node = e->child;

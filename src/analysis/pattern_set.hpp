@@ -167,10 +167,17 @@ class PatternSet {
         int32_t child;
     };
     std::array<int32_t, 256> root_{};  // child of the root by text byte, or -1
-    std::vector<int32_t> edge_begin_;
+    // Node n's children are edges_[nodes_[n].edge_begin .. nodes_[n + 1].edge_begin),
+    // and the patterns ending there out_ids_[nodes_[n].out_begin ..
+    // nodes_[n + 1].out_begin): side by side, a step of a walk reads both
+    // from one place.
+    struct Node {
+        int32_t edge_begin;
+        int32_t out_begin;
+    };
+    std::vector<Node> nodes_;  // one more than there are nodes
     std::vector<Edge> edges_;
-    std::vector<int32_t> out_begin_;  // patterns ending exactly at a node:
-    std::vector<int32_t> out_ids_;    //   out_ids_[out_begin_[n] .. out_begin_[n + 1])
+    std::vector<int32_t> out_ids_;
     // The patterns under four bytes when there are longer ones too (same ids).
     std::shared_ptr<const PatternSet> short_;
     std::shared_ptr<const LiteralScanner> scanner_;  // null without Hyperscan
