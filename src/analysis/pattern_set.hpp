@@ -127,7 +127,9 @@ class PatternSet {
     // Byte pairs (the second 256 for the end of the text) that can begin a match.
     void SetStart(unsigned b0, unsigned b1);
     bool StartsAt(unsigned b0, unsigned b1) const;
-    static constexpr int kGramBits = 18;
+    // 8 KB: a table four times the size let through a few positions fewer,
+    // but missed the first-level cache so often that it cost more.
+    static constexpr int kGramBits = 16;
     static std::size_t GramSlot(uint32_t gram) { return (gram * 2654435761u) >> (32 - kGramBits); }
     // Behind the vector filter, which lets through few positions of a few
     // patterns' groups, a smaller table sifts as well and stays in the cache.
