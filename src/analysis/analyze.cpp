@@ -32,7 +32,11 @@ std::string_view BodyTail(std::string_view text) {
 
 }  // namespace
 
-void AnalyzeMessage(TTavMsg& m, const AnalysisContext& ctx) {
+namespace {
+
+// The analysis; `one_pass`, when given, gets what ScanBodyOnce finds, which
+// serves the body words here and the body count after.
+void Analyze(TTavMsg& m, const AnalysisContext& ctx, std::optional<BodyHits>* one_pass) {
     m.Reason.assign(1, '<');  // (not = "<": GCC 12 warns falsely on that form)
     LoadForbiddenCharsets(m, ctx.settings);
     m.CharSet = DetectCharset(m);
@@ -94,7 +98,9 @@ void AnalyzeMessage(TTavMsg& m, const AnalysisContext& ctx) {
     if (HasUndisclosedRecipients(m)) Mark(m, "-Undiscl. Rec.", 33);
     // The body lines are final now: one pass finds the mailing-list words and
     // a referenced spammer, whose test comes last.
-    const ReferenceLists::BodyWords body_words = ctx.reference.FindBodyWords(BodyLines(m));
+    if (one_pass) *one_pass = ScanBodyOnce(m, ctx);
+    const ReferenceLists::BodyWords body_words =
+        one_pass && *one_pass ? (*one_pass)->body_words : ctx.reference.FindBodyWords(BodyLines(m));
     if (IsMailingListWording(body_words.mailing_list)) Mark(m, "-Prof. List", 33);
     // One pass over the raw lines finds a newsletter, and a referenced
     // spammer in the header lines for the last test.
@@ -112,6 +118,21 @@ void AnalyzeMessage(TTavMsg& m, const AnalysisContext& ctx) {
     if (raw_words.origin_marker_possible && HasKnownOrigin(m)) Mark(m, "+Origin OK", -19);
     if (m.NbLegitlinks > 5) m.Reason += "-NLetter?";
     if (raw_words.spammer_in_headers || body_words.spammer) MarkReferencedSpammer(m);
+}
+
+}  // namespace
+
+void AnalyzeMessage(TTavMsg& m, const AnalysisContext& ctx) { Analyze(m, ctx, nullptr); }
+
+void AnalyzeAtLevel(TTavMsg& m, const AnalysisContext& ctx, SurveillanceLevel level) {
+    if (level != SurveillanceLevel::High) {
+        AnalyzeMessage(m, ctx);
+        RunBodySearch(m, ctx, level);
+        return;
+    }
+    std::optional<BodyHits> one_pass;
+    Analyze(m, ctx, &one_pass);
+    ScoreTopics(m, ctx, one_pass ? &*one_pass : nullptr);
 }
 
 void RunBodySearch(TTavMsg& m, const AnalysisContext& ctx, SurveillanceLevel level) {

@@ -27,6 +27,8 @@ ReferenceLists::ReferenceLists(std::array<StringList, kTopicCount> dictionaries,
     spammer_words_ = PatternSet(words);
     words.insert(words.end(), kMailingListWords.begin(), kMailingListWords.end());
     body_words_ = PatternSet(words);
+    body_word_patterns_ = std::move(words);
+    words.clear();
 
     // Newsletter entries are compared as stored against an upper-cased text,
     // so only entries written in capitals can ever match (PatternSet drops
@@ -58,18 +60,21 @@ bool ReferenceLists::HasSpammerInLines(const StringList& lines) const {
 ReferenceLists::BodyWords ReferenceLists::FindBodyWords(const StringList& lines) const {
     std::vector<char> found(body_words_.Size(), 0);
     body_words_.MarkInLines(lines, found);
+    BodyWords words = BodyWordsFound(found);
+    // An entry holding a line break can match across lines, which the pass
+    // line by line does not see: the joined text answers then.
+    if (spammer_words_.SpansLines()) words.spammer = HasSpammerInLines(lines);
+    return words;
+}
+
+ReferenceLists::BodyWords ReferenceLists::BodyWordsFound(std::span<const char> found) const {
     BodyWords words;
     const std::size_t spammers = spammers_.size();
     for (std::size_t i = 0; i < kMailingListWords.size(); ++i)
         words.mailing_list[i] = found[spammers + i];
-    // An entry holding a line break can match across lines, which the pass
-    // line by line does not see: the joined text answers then.
-    if (spammer_words_.SpansLines())
-        words.spammer = HasSpammerInLines(lines);
-    else
-        words.spammer =
-            std::any_of(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(spammers),
-                        [](char f) { return f != 0; });
+    words.spammer =
+        std::any_of(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(spammers),
+                    [](char f) { return f != 0; });
     return words;
 }
 
@@ -129,6 +134,8 @@ const PatternSet& ForbiddenWordsCache::WithDictionary(std::span<const std::strin
         std::vector<std::string> patterns;
         if (joint_dictionary_) patterns = *joint_dictionary_;
         for (auto& entry : UpperCaseAll(forbidden)) patterns.push_back(std::move(entry));
+        const auto& body_words = reference.BodyWordPatterns();
+        patterns.insert(patterns.end(), body_words.begin(), body_words.end());
         joint_set_ = PatternSet(patterns);
     }
     return joint_set_;

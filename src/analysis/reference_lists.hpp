@@ -54,6 +54,14 @@ class ReferenceLists {
         std::array<char, 3> mailing_list{};
     };
     BodyWords FindBodyWords(const StringList& lines) const;
+    // The patterns FindBodyWords looks for: the spammer entries upper-cased,
+    // then kMailingListWords; and its answer from which of them occur
+    // (found[i] for pattern i), for a pass that looked for them among others.
+    const std::vector<std::string>& BodyWordPatterns() const { return body_word_patterns_; }
+    BodyWords BodyWordsFound(std::span<const char> found) const;
+    // True when a body word holds a line break, so that a pass over the
+    // lines laid together could find one across two of them.
+    bool BodyWordsSpanLines() const { return body_words_.SpansLines(); }
     // What one pass over the raw lines finds for two tests: a newsletter
     // entry anywhere (IsKnownNewsletterInLines), and a referenced spammer in
     // the header lines (HasSpammerInLines). The header lines are the raw
@@ -80,6 +88,7 @@ class ReferenceLists {
     PatternSet spammer_words_;
     PatternSet newsletter_words_;
     // The spammer entries, then kMailingListWords.
+    std::vector<std::string> body_word_patterns_;
     PatternSet body_words_;
     // The newsletter entries as stored, then the spammer entries, then the
     // known-origin markers upper-cased.
@@ -104,8 +113,10 @@ class ForbiddenWordsCache {
     const PatternSet& For(std::span<const std::string> forbidden);
     // The dictionary words of `reference` (ids as in its DictionaryWords())
     // followed by the Forbidden entries (entry i at id DictionaryWords().Size()
-    // + i) in one matcher: the body count needs both over the same text, and
-    // one pass reads it once. Rebuilt whenever either list changes.
+    // + i), then its body words (BodyWordPatterns(), after the Forbidden
+    // entries) in one matcher: the body count needs the first two over the
+    // same text as the analysis the third, and one pass reads it once.
+    // Rebuilt whenever a list changes.
     const PatternSet& WithDictionary(std::span<const std::string> forbidden,
                                      const ReferenceLists& reference);
 

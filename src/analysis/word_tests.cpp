@@ -102,30 +102,49 @@ bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& wor
 
 namespace {
 
+// Whether any topic is ticked for the body count.
+bool AnyTopicTicked(const AnalysisContext& ctx) {
+    return std::any_of(std::begin(kBodyOrder), std::end(kBodyOrder),
+                       [&](Topic t) { return ctx.settings.IsChecked(Info(t).name); });
+}
+
+// The text the body count reads: the body lines, or the raw lines of a body
+// under 400 characters.
+const StringList& CountedLines(const TTavMsg& m) {
+    const StringList& body = BodyLines(m);
+    return JoinedSize(body) < 400 ? m.RawMail : body;
+}
+
+// The hits of one pass of the cached joint matcher, split by list.
+BodyHits SplitJointHits(std::vector<uint32_t> ids, const AnalysisContext& ctx) {
+    const std::size_t dictionary = ctx.reference.DictionaryWords().Size();
+    const std::size_t body_words_from = dictionary + ctx.lists.forbidden.size();
+    BodyHits hits;
+    std::vector<char> body_words(ctx.reference.BodyWordPatterns().size(), 0);
+    for (const PatternHit& hit : TallyHits(std::move(ids))) {
+        if (hit.id < dictionary)
+            hits.dictionary.push_back(hit);
+        else if (hit.id < body_words_from)
+            hits.forbidden.push_back({static_cast<uint32_t>(hit.id - dictionary), hit.count});
+        else
+            body_words[hit.id - body_words_from] = 1;
+    }
+    hits.body_words = ctx.reference.BodyWordsFound(body_words);
+    return hits;
+}
+
 // The dictionary and Forbidden hits of the body count over one text: one
 // pass of the cached joint matcher, or a pass of each matcher without it.
-struct BodyHits {
-    std::vector<PatternHit> dictionary;  // none when no topic is ticked
-    std::vector<PatternHit> forbidden;
-};
-
 BodyHits FindBodyHits(std::span<const std::string_view> text, const AnalysisContext& ctx,
                       bool with_dictionary) {
     const PatternSet& dictionary = ctx.reference.DictionaryWords();
-    BodyHits hits;
     std::vector<uint32_t> ids;
     if (with_dictionary && ctx.forbidden_cache) {
         ctx.forbidden_cache->WithDictionary(ctx.lists.forbidden, ctx.reference)
             .CollectIds(text, ids);
-        for (const PatternHit& hit : TallyHits(std::move(ids))) {
-            if (hit.id < dictionary.Size())
-                hits.dictionary.push_back(hit);
-            else
-                hits.forbidden.push_back(
-                    {static_cast<uint32_t>(hit.id - dictionary.Size()), hit.count});
-        }
-        return hits;
+        return SplitJointHits(std::move(ids), ctx);
     }
+    BodyHits hits;
     if (with_dictionary) {
         dictionary.CollectIds(text, ids);
         hits.dictionary = TallyHits(std::move(ids));
@@ -139,18 +158,23 @@ BodyHits FindBodyHits(std::span<const std::string_view> text, const AnalysisCont
 
 }  // namespace
 
-void CountTopicsInBody(TTavMsg& m, const AnalysisContext& ctx) {
+std::optional<BodyHits> ScanBodyOnce(const TTavMsg& m, const AnalysisContext& ctx) {
+    // The joint matcher holds the body words; a pass over the lines laid
+    // together finds them as the pass line by line would, unless one holds
+    // a line break.
+    if (!ctx.forbidden_cache || !AnyTopicTicked(ctx) || ctx.reference.BodyWordsSpanLines())
+        return std::nullopt;
+    const StringList& lines = BodyLines(m);
+    if (&CountedLines(m) != &lines) return std::nullopt;  // the count reads other lines
+    return FindBodyHits(LinePieces(lines), ctx, true);
+}
+
+void CountTopicsInBody(TTavMsg& m, const AnalysisContext& ctx, const BodyHits* found) {
     // The matchers read the text upper-cased, as the rule compares it, and
     // take it in pieces: the lines are never copied together.
-    const StringList* lines = &BodyLines(m);
-    if (JoinedSize(*lines) < 400) lines = &m.RawMail;
-    const std::vector<std::string_view> text = LinePieces(*lines);
-
     const ReferenceLists& ref = ctx.reference;
-    const bool any_topic = std::any_of(std::begin(kBodyOrder), std::end(kBodyOrder), [&](Topic t) {
-        return ctx.settings.IsChecked(Info(t).name);
-    });
-    const BodyHits hits = FindBodyHits(text, ctx, any_topic);
+    const BodyHits hits =
+        found ? *found : FindBodyHits(LinePieces(CountedLines(m)), ctx, AnyTopicTicked(ctx));
     for (Topic t : kBodyOrder) {
         if (!ctx.settings.IsChecked(Info(t).name)) continue;
         int16_t& counter = m.*(Info(t).counter);
@@ -196,8 +220,8 @@ void AppendTopicMarks(TTavMsg& m) {
     }
 }
 
-void ScoreTopics(TTavMsg& m, const AnalysisContext& ctx) {
-    CountTopicsInBody(m, ctx);
+void ScoreTopics(TTavMsg& m, const AnalysisContext& ctx, const BodyHits* found) {
+    CountTopicsInBody(m, ctx, found);
     AppendTopicMarks(m);
 }
 

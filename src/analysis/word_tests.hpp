@@ -3,7 +3,9 @@
 // picks, the referenced-spammer test and the Protected list.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_context.hpp"
 #include "mail/tav_msg.hpp"
@@ -15,9 +17,22 @@ namespace orvel {
 // was. Dictionary hits add their weight x 30 silently.
 bool FindForbiddenWords(TTavMsg& m, const AnalysisContext& ctx, std::string& words);
 
-// Level "High": topic counters from the body, then the topic marks.
-void ScoreTopics(TTavMsg& m, const AnalysisContext& ctx);
-void CountTopicsInBody(TTavMsg& m, const AnalysisContext& ctx);
+// What one pass over the body finds for the body count, and (when the pass
+// looked for them too) for the analysis' body-word tests.
+struct BodyHits {
+    std::vector<PatternHit> dictionary;  // none when no topic is ticked
+    std::vector<PatternHit> forbidden;
+    ReferenceLists::BodyWords body_words;  // of ScanBodyOnce only
+};
+// The body count's hits and the body words in one pass, when the body count
+// will read the body lines with the cached joint matcher (a topic ticked);
+// nothing otherwise. The body lines must be final.
+std::optional<BodyHits> ScanBodyOnce(const TTavMsg& m, const AnalysisContext& ctx);
+
+// Level "High": topic counters from the body, then the topic marks; `found`
+// is what ScanBodyOnce found for the same message, or null to search now.
+void ScoreTopics(TTavMsg& m, const AnalysisContext& ctx, const BodyHits* found = nullptr);
+void CountTopicsInBody(TTavMsg& m, const AnalysisContext& ctx, const BodyHits* found = nullptr);
 void AppendTopicMarks(TTavMsg& m);
 
 // Level "Medium": Forbidden entries in the body, with their density.

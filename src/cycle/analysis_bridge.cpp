@@ -30,8 +30,7 @@ void AnalysisBridge::Refresh() {
 void AnalysisBridge::Analyze(TTavMsg& m) {
     Refresh();
     const AnalysisContext ctx{settings_, PersonalFromLists(lists_), *reference_, &forbidden_cache_};
-    AnalyzeMessage(m, ctx);
-    RunBodySearch(m, ctx, settings_.level);
+    AnalyzeAtLevel(m, ctx, settings_.level);
 }
 
 VerdictResult AnalysisBridge::Verdict(TTavMsg& m) {

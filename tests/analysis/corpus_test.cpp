@@ -59,8 +59,18 @@ TEST(Corpus, EveryMessageAtEveryLevel) {
             m.AccountAddress = "me@home.example";
             m.Size = static_cast<int32_t>(fetched.size);
             m.SetRawMail(fetched.lines);
+            TTavMsg at_level = m;
             AnalyzeMessage(m, ctx);
             RunBodySearch(m, ctx, level);
+            // Both steps at once, where one pass may serve the two: the same record.
+            AnalyzeAtLevel(at_level, ctx, level);
+            ASSERT_EQ(at_level.Reason, m.Reason) << file;
+            ASSERT_EQ(at_level.Percentage, m.Percentage) << file;
+            ASSERT_EQ(at_level.BadWords.Lines(), m.BadWords.Lines()) << file;
+            for (const auto& info : kTopicInfo)
+                ASSERT_EQ(at_level.*(info.counter), m.*(info.counter)) << file << " " << info.name;
+            ASSERT_EQ(at_level.CptePerso, m.CptePerso) << file;
+            ASSERT_EQ(at_level.CpteSpammers, m.CpteSpammers) << file;
             ScoreVerdict(m, ctx);
             ASSERT_TRUE(m.Reason.starts_with("<")) << file;
             ASSERT_GE(m.Percentage, 0) << file;
