@@ -426,7 +426,10 @@ bool PatternSet::Scan(std::span<const std::string_view> pieces, OnMatch&& on_mat
             return outcome == LiteralScanner::Outcome::Stopped;
     }
     if (pieces.size() == 1) return TrieWalks(pieces[0], on_match);
+    std::size_t size = 0;
+    for (std::string_view p : pieces) size += p.size();
     std::string joined;
+    joined.reserve(size);
     for (std::string_view p : pieces) joined += p;
     return TrieWalks(joined, on_match);
 }
@@ -446,20 +449,10 @@ bool PatternSet::ScanLines(std::span<const std::string> lines, OnMatch&& on_matc
         if (outcome != LiteralScanner::Outcome::Failed)
             return outcome == LiteralScanner::Outcome::Stopped;
     }
-    if (filter_ && !spans_lines_) {
-        // The vector filter reads whole blocks: lines laid together with a
-        // break between them, which no pattern crosses, fill its blocks
-        // where short lines one by one would each leave most of one unread.
-        std::size_t size = 0;
-        for (const auto& line : lines) size += line.size() + 1;
-        std::string joined;
-        joined.reserve(size);
-        for (const auto& line : lines) {
-            joined += line;
-            joined += '\n';
-        }
-        return TrieWalks(joined, on_match);
-    }
+    // The vector filter reads whole blocks: lines laid together with a
+    // break between them, which no pattern crosses, fill its blocks where
+    // short lines one by one would each leave most of one unread.
+    if (filter_ && !spans_lines_) return TrieWalks(JoinLines(lines), on_match);
     for (const auto& line : lines)
         if (TrieWalks(line, on_match)) return true;
     return false;

@@ -97,7 +97,9 @@ std::string TrimRight(std::string_view s) {
     return std::string(s.substr(0, e));
 }
 
-std::string JoinLines(const StringList& lines) {
+std::string JoinLines(const StringList& lines) { return JoinLines(std::span(lines)); }
+
+std::string JoinLines(std::span<const std::string> lines) {
     std::size_t total = 0;
     for (const auto& l : lines) total += l.size() + 2;
     std::string out;

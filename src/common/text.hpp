@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,7 @@ std::string TrimRight(std::string_view s);
 
 // "The text of" a list: every line followed by CR LF. No lines give an empty text.
 std::string JoinLines(const StringList& lines);
+std::string JoinLines(std::span<const std::string> lines);
 // Splits a text into lines at CR LF, LF or CR. A final line break adds no empty line.
 StringList SplitLines(std::string_view text);
 // The same lines as views into the text, nothing copied.

@@ -82,7 +82,7 @@ TEST(Text, SplitAndJoinLines) {
     EXPECT_EQ(SplitLines("a\r\n"), (StringList{"a"}));
     EXPECT_EQ(SplitLines("a\n\n"), (StringList{"a", ""}));
     EXPECT_EQ(SplitLines(""), StringList{});
-    EXPECT_EQ(JoinLines({}), "");
+    EXPECT_EQ(JoinLines(StringList{}), "");
     EXPECT_EQ(JoinLines({""}), "\r\n");
     EXPECT_EQ(JoinLines({"a", "b"}), "a\r\nb\r\n");
 }
