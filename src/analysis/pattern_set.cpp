@@ -35,6 +35,35 @@ uint32_t Gram(const char* p, std::size_t length) {
     return q;
 }
 
+// The ids of the chosen patterns in byte order, equal ones by id. They are
+// sorted by their first eight bytes as one number first: most pairs differ
+// there, and a whole comparison is needed only for the others.
+template <typename Chosen>
+std::vector<uint32_t> InByteOrder(const std::vector<std::string>& patterns, Chosen chosen) {
+    struct Sorted {
+        uint64_t head;
+        uint32_t id;
+    };
+    std::vector<Sorted> sorted;
+    for (std::size_t id = 0; id < patterns.size(); ++id) {
+        if (!chosen(id)) continue;
+        uint64_t head = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            head = (head << 8) |
+                   (k < patterns[id].size() ? static_cast<unsigned char>(patterns[id][k]) : 0u);
+        sorted.push_back({head, static_cast<uint32_t>(id)});
+    }
+    std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const int c = patterns[a.id].compare(patterns[b.id]);
+        return c < 0 || (c == 0 && a.id < b.id);
+    });
+    std::vector<uint32_t> order;
+    order.reserve(sorted.size());
+    for (const Sorted& e : sorted) order.push_back(e.id);
+    return order;
+}
+
 }  // namespace
 
 PatternSet::PatternSet(const std::vector<std::string>& patterns)
@@ -97,36 +126,14 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns, bool with_scann
     else if (!filter_ && shortest != SIZE_MAX)
         starts_.assign((256 * 257 + 63) / 64, 0);
 
-    // The trie, laid out flat: the children of node n are
-    // edges_ from nodes_[n].edge_begin to the next node's, sorted by byte. Walks stay
+    // The trie, laid out flat: the children of node n are the edges_ from
+    // nodes_[n].edge_begin to the next node's, sorted by byte. Walks stay
     // near the root, so this small layout is read from the cache where a full
     // table per node would not be. It is built from the patterns in byte
     // order: each shares the path of the one before as far as their common
     // beginning and adds nodes below it, so every node's children are made in
     // rising byte order and no node needs a list of its own.
-    // Sorted by their first eight bytes as one number first: most pairs
-    // differ there, and a whole comparison is needed only for the others.
-    struct Sorted {
-        uint64_t head;
-        uint32_t id;
-    };
-    std::vector<Sorted> sorted;
-    for (std::size_t id = 0; id < patterns.size(); ++id) {
-        if (!mine(id)) continue;
-        uint64_t head = 0;
-        for (std::size_t k = 0; k < 8; ++k)
-            head = (head << 8) |
-                   (k < patterns[id].size() ? static_cast<unsigned char>(patterns[id][k]) : 0u);
-        sorted.push_back({head, static_cast<uint32_t>(id)});
-    }
-    std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
-        if (a.head != b.head) return a.head < b.head;
-        const int c = patterns[a.id].compare(patterns[b.id]);
-        return c < 0 || (c == 0 && a.id < b.id);
-    });
-    std::vector<uint32_t> order;
-    order.reserve(sorted.size());
-    for (const Sorted& e : sorted) order.push_back(e.id);
+    const std::vector<uint32_t> order = InByteOrder(patterns, mine);
     struct Link {
         int32_t parent;
         Edge edge;

@@ -1,17 +1,20 @@
 // A vector filter of the positions where one of a few patterns may begin.
 //
-// The patterns are put in eight buckets (or sixteen, in two banks). For each of their first bytes
-// (up to three), two tables tell which buckets hold a byte with a given low and high half; one
-// shuffle per table looks up sixteen text bytes at once, and a position stays a candidate when some
-// bucket accepts all its first bytes. The answer errs only on the side of candidates: the caller
-// verifies each. A set of a few hundred patterns is filtered in about two instructions a byte,
-// where a byte-by-byte filter needs eight or more.
+// The patterns are put in eight buckets (or sixteen, in two banks). For each
+// of their first bytes (up to three), two tables tell which buckets hold a
+// byte with a given low and high half; one shuffle per table looks up
+// sixteen text bytes at once, and a position stays a candidate when some
+// bucket accepts all its first bytes. The answer errs only on the side of
+// candidates: the caller verifies each. A set of a few hundred patterns is
+// filtered in about two instructions a byte, where a byte-by-byte filter
+// needs eight or more.
 //
 // Bytes are compared with A-Z and a-z alike, all others as they are: the
 // patterns are given upper-cased, as the matcher compares them.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -80,7 +83,7 @@ class PrefixFilter {
     template <typename OnCandidate>
     static bool Report(std::size_t base, uint64_t mask, OnCandidate& on_candidate) {
         for (; mask; mask &= mask - 1)
-            if (on_candidate(base + static_cast<std::size_t>(__builtin_ctzll(mask)))) return true;
+            if (on_candidate(base + static_cast<std::size_t>(std::countr_zero(mask)))) return true;
         return false;
     }
 
