@@ -97,7 +97,8 @@ void Analyze(TTavMsg& m, const AnalysisContext& ctx, std::optional<BodyHits>* on
     if (CountRecipients(m.CC) > 10) Mark(m, "-Too many rec.", 33);
     if (HasUndisclosedRecipients(m)) Mark(m, "-Undiscl. Rec.", 33);
     // The body lines are final now: one pass finds the mailing-list words and
-    // a referenced spammer, whose test comes last.
+    // a referenced spammer, whose test comes last (at "High", the pass that
+    // also counts the topic words, when ScanBodyOnce can make it).
     if (one_pass) *one_pass = ScanBodyOnce(m, ctx);
     const ReferenceLists::BodyWords body_words =
         one_pass && *one_pass ? (*one_pass)->body_words : ctx.reference.FindBodyWords(BodyLines(m));
