@@ -898,7 +898,13 @@ bool TTavPOP::Disconnect() {
     // QUIT commits the deletions: it goes out and is awaited like any reply
     // even when the connection has used up its time. A failure here is no
     // error of the check; the result says whether QUIT was confirmed.
-    d.sessionEnd_ = Clock::time_point::max();
+    // After a transfer cut short ("Cancel All"), the rest of it is read
+    // first to stay in step; a server that stalls there gets the short wait
+    // of a closing connection, not the whole time-out, so a cancelled check
+    // (or the program's exit) is not held up by it. No DELE follows a cut
+    // short transfer in its session, so no deletion rides on that QUIT.
+    d.sessionEnd_ = d.textUnread_ ? Clock::now() + Milliseconds(std::min(d.TimeOut(), kQuitWaitMs))
+                                  : Clock::time_point::max();
     d.quitting_ = true;
     const bool answered = d.Send({"QUIT"}) && d.ReadReply();
     d.quitting_ = false;
