@@ -256,14 +256,19 @@ TEST(TavPopSocket, AbortEndsAWaitOnASilentServer) {
     EXPECT_EQ(waits, 8);  // stopped at the abort, not by anything else
 }
 
+// The top of message 1 of a mailbox: its id, its size, then `top`.
+std::vector<Step> FirstMessage(std::vector<Step> top) {
+    return Plus({Expect("UIDL 1"), Say("+OK 1 a\r\n"), Expect("LIST 1"), Say("+OK 1 100\r\n"),
+                 Expect("TOP 1 4")},
+                top);
+}
+
 // "Cancel All" in the middle of a message whose rest never comes: the
 // connection ends within the short wait of a closing connection, not after
 // the time-out (ten minutes here), and quietly: the check was cancelled, the
 // server did nothing wrong that the user must hear about.
 TEST(TavPopSocket, DisconnectAfterAnAbortedTransferDoesNotWaitOutTheTimeOut) {
-    LoopbackServer server(Plus(
-        Opening(1), {Expect("UIDL 1"), Say("+OK 1 a\r\n"), Expect("LIST 1"), Say("+OK 1 100\r\n"),
-                     Expect("TOP 1 4"), Say("+OK\r\nSubject: x\r\n"), Silent()}));
+    LoopbackServer server(Plus(Opening(1), FirstMessage({Say("+OK\r\nSubject: x\r\n"), Silent()})));
     Client c(server, 600000);
     ASSERT_TRUE(c.Open());
     bool topSent = false;
@@ -279,13 +284,6 @@ TEST(TavPopSocket, DisconnectAfterAnAbortedTransferDoesNotWaitOutTheTimeOut) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
     EXPECT_FALSE(c.pop.Connected());
     EXPECT_TRUE(c.errors.empty());
-}
-
-// The top of message 1 of a mailbox: its id, its size, then `top`.
-std::vector<Step> FirstMessage(std::vector<Step> top) {
-    return Plus({Expect("UIDL 1"), Say("+OK 1 a\r\n"), Expect("LIST 1"), Say("+OK 1 100\r\n"),
-                 Expect("TOP 1 4")},
-                top);
 }
 
 // A server that would hold the check forever or fill the memory is cut at
