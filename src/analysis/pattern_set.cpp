@@ -446,13 +446,7 @@ bool PatternSet::ScanLines(std::span<const std::string> lines, OnMatch&& on_matc
     if (scanner_ && !spans_lines_) {
         // No pattern holds a line break, so none matches across the one laid
         // between two lines: one scan answers for all of them.
-        std::vector<std::string_view> pieces;
-        pieces.reserve(2 * lines.size());
-        for (const auto& line : lines) {
-            pieces.emplace_back(line);
-            pieces.emplace_back("\n");
-        }
-        const auto outcome = scanner_->Scan(pieces, on_match);
+        const auto outcome = scanner_->Scan(LinePieces(lines), on_match);
         if (outcome != LiteralScanner::Outcome::Failed)
             return outcome == LiteralScanner::Outcome::Stopped;
     }

@@ -126,6 +126,8 @@ class ForbiddenWordsCache {
     bool built_ = false;
     StringList joint_entries_;
     // Held, so a newer dictionary can never be taken for the one compiled.
+    // Each compile of the reference lists makes a new one, so it also tells
+    // when their body words may have changed.
     std::shared_ptr<const std::vector<std::string>> joint_dictionary_;
     PatternSet joint_set_;
 };

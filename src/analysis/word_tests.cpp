@@ -173,8 +173,9 @@ void CountTopicsInBody(TTavMsg& m, const AnalysisContext& ctx, const BodyHits* f
     // The matchers read the text upper-cased, as the rule compares it, and
     // take it in pieces: the lines are never copied together.
     const ReferenceLists& ref = ctx.reference;
-    const BodyHits hits =
-        found ? *found : FindBodyHits(LinePieces(CountedLines(m)), ctx, AnyTopicTicked(ctx));
+    std::optional<BodyHits> searched;
+    if (!found) searched = FindBodyHits(LinePieces(CountedLines(m)), ctx, AnyTopicTicked(ctx));
+    const BodyHits& hits = found ? *found : *searched;
     for (Topic t : kBodyOrder) {
         if (!ctx.settings.IsChecked(Info(t).name)) continue;
         int16_t& counter = m.*(Info(t).counter);
